@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -87,6 +88,12 @@ void PostfixLab::write_config(const TestCa::ServerCert& cert, const DovecotLab& 
                               const std::vector<LabUser>& users, const std::string& domain) {
   const fs::path conf = dir_ / "conf";
   fs::create_directory(conf);
+  // Postfix makes the queue's subfolders itself, with their owners.
+  fs::create_directory(dir_ / "spool");
+  fs::create_directory(dir_ / "data");
+  const passwd* owner = ::getpwnam("postfix");
+  if (!owner || ::chown((dir_ / "data").c_str(), owner->pw_uid, owner->pw_gid) != 0)
+    throw std::runtime_error("cannot hand the data folder to the postfix user");
   std::string recipients;
   for (const auto& u : users) recipients += u.name + " OK\n";
   write_file(dir_ / "recipients", recipients);

@@ -22,3 +22,7 @@ if(CLANGXX)
     COMMAND ${fuzz_bin} -runs=150000 -max_len=4096 -seed_inputs=${fuzz_seeds})
   set_tests_properties(smtp_reply_fuzz PROPERTIES LABELS smtp TIMEOUT 300)
 endif()
+
+tolvard_test(smtp_client_test LABEL smtp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/smtp_client_test.cpp ${CMAKE_CURRENT_LIST_DIR}/smtp_lab.cpp
+  LIBS tolvard_server tolvard_lab)

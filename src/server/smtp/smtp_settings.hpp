@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "net/tls_context.hpp"
 #include "records.hpp"
 #include "result.hpp"
 
@@ -19,6 +20,7 @@ struct SmtpSettings {
   std::string password;
   std::string hello_name = "[127.0.0.1]";
   std::chrono::milliseconds timeout = std::chrono::seconds(60);
+  net::TlsContext tls;  // TLS 1.2+, system trust store, host check
 };
 
 // Port 465 speaks TLS from the first byte; every other port must offer
