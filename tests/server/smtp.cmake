@@ -26,3 +26,7 @@ endif()
 tolvard_test(smtp_client_test LABEL smtp
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/smtp_client_test.cpp ${CMAKE_CURRENT_LIST_DIR}/smtp_lab.cpp
   LIBS tolvard_server tolvard_lab)
+
+tolvard_test(smtp_script_test LABEL smtp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/smtp_script_test.cpp ${CMAKE_CURRENT_LIST_DIR}/scripted_smtp_server.cpp
+  LIBS tolvard_server tolvard_lab)
