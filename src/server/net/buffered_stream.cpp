@@ -48,11 +48,13 @@ Result<LineRead> BufferedStream::read_line(std::size_t max_length) {
 Result<bool> BufferedStream::read_exact(std::size_t n, std::string& out) {
   while (n > 0) {
     if (begin_ == end_) {
-      // Large reads skip the buffer: one copy straight into the result.
+      // Large reads skip the buffer: one copy straight into the result,
+      // grown step by step so an announced size is never allocated ahead.
       if (n >= in_.size()) {
         std::size_t old = out.size();
-        out.resize(old + n);
-        auto got = stream_.read_some(out.data() + old, n);
+        std::size_t step = std::min<std::size_t>(n, 1u << 20);
+        out.resize(old + step);
+        auto got = stream_.read_some(out.data() + old, step);
         if (!got) {
           out.resize(old);
           return fail(got.error());
