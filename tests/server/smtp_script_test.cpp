@@ -37,19 +37,11 @@ class SmtpScriptTest : public ::testing::Test {
     s->tls_mode = mode;
     return *s;
   }
-  // The opening up to a finished AUTH PLAIN, for tests of what follows.
   static std::vector<smtp_test::ScriptStep> opened(std::vector<std::string> extensions,
                                                    std::vector<smtp_test::ScriptStep> rest) {
-    extensions.push_back("AUTH PLAIN");
-    std::vector<smtp_test::ScriptStep> steps = {{ehlo_reply({"STARTTLS"})}, starttls, {ehlo_reply(extensions)}, auth_ok};
-    steps.insert(steps.end(), rest.begin(), rest.end());
-    return steps;
+    return smtp_test::opened_script(std::move(extensions), rest);
   }
-  static const Lines& opening_lines() {
-    static const Lines lines = {"EHLO [127.0.0.1]", "STARTTLS", "EHLO [127.0.0.1]",
-                                "AUTH PLAIN " + smtp_base64_encode(std::string("\0alice@tolvard.test\0pw", 22))};
-    return lines;
-  }
+  static Lines opening_lines() { return smtp_test::opened_lines("alice@tolvard.test", "pw"); }
   static Lines plus(Lines a, const Lines& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
