@@ -74,6 +74,7 @@ TransferEncoding choose_transfer_encoding(std::string_view content, bool attachm
   for (std::size_t i = 0; i < content.size(); ++i) {
     const auto c = static_cast<unsigned char>(content[i]);
     if (c > 0x7F) ascii = false;
+    if (c == 0) seven_bit = false;  // RFC 2045: 7bit data holds no NUL
     if (!is_printable(c)) ++unprintable;
     if (c == '\n') {
       if (attachment && (i == 0 || content[i - 1] != '\r')) seven_bit = false;
