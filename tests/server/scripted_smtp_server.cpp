@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-#include "smtp/smtp_base64.hpp"
+#include "builder/strict_base64.hpp"
 
 namespace tolvard::smtp_test {
 namespace {
@@ -87,7 +87,7 @@ std::vector<std::string> opened_lines(const std::string& user, const std::string
   token += user;
   token += '\0';
   token += password;
-  return {"EHLO [127.0.0.1]", "STARTTLS", "EHLO [127.0.0.1]", "AUTH PLAIN " + smtp_base64_encode(token)};
+  return {"EHLO [127.0.0.1]", "STARTTLS", "EHLO [127.0.0.1]", "AUTH PLAIN " + encode_base64(token)};
 }
 
 ScriptedSmtpServer::ScriptedSmtpServer(const lab::TestCa& ca, ScriptStep greeting, std::vector<ScriptStep> steps,

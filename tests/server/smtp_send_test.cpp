@@ -8,7 +8,7 @@
 #include "mime/attachment_contents.hpp"
 #include "scripted_smtp_server.hpp"
 #include "send_mail.hpp"
-#include "smtp/smtp_base64.hpp"
+#include "builder/strict_base64.hpp"
 #include "smtp_lab.hpp"
 
 namespace tolvard {
@@ -107,7 +107,7 @@ TEST_F(SmtpSendTest, SendsWithoutImapToToCcAndBcc) {
   out.cc = std::string("Carol <") + carol + ">";
   out.bcc = dave;
   out.html = "<p>hello</p>";
-  out.attachments = {{"notes.txt", smtp_base64_encode("some notes")}};
+  out.attachments = {{"notes.txt", encode_base64("some notes")}};
   const auto bobs = count(bob), carols = count(carol), daves = count(dave);
   ASSERT_TRUE(send_mail_blocking(account, password, out)) << lab_->postfix->log();
 
@@ -136,7 +136,7 @@ TEST_F(SmtpSendTest, ForwardWithSentCopyAndDraftOverImplicitTls) {
   lab_->dovecot->put_message(alice, "Drafts", draft("fwd-1"), "DS");
   lab_->dovecot->put_message(alice, "Drafts", draft("other"), "DS");
   OutMail out = mail("Fwd: original");
-  out.attachments = {{"mine.txt", smtp_base64_encode("mine")}};
+  out.attachments = {{"mine.txt", encode_base64("mine")}};
   out.forward = ForwardRef{"junk", 1};
   out.draft_id = "fwd-1";
   const auto bobs = count(bob), sent = count(alice, "Sent");
