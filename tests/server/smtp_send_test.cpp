@@ -186,10 +186,18 @@ TEST_F(SmtpSendTest, FailuresBeforeTheSend) {
   bad_host.smtp_host = "smtp example.test";
   const std::vector<Case> cases = {
       {"forward folder not a role", lab_->account(false), password, ForwardRef{"Inbox", 1}, "未知文件夹：Inbox"},
+      {"forward folder cannot be opened", lab_->account(false), password, ForwardRef{"trash", 1},
+       "打开文件夹失败：No Response: "},
+      {"forward fetch refused", lab_->account(false), password, ForwardRef{"inbox", 0},
+       "读取原邮件失败：Bad Response: "},
       {"IMAP login refused", lab_->account(false, true), "wrong", std::nullopt,
        "登录失败，请检查授权码是否正确、是否已开启 IMAP 服务："},
       {"SMTP host unusable", bad_host, password, std::nullopt, "SMTP 配置错误：tls error: invalid server name"},
   };
+  // Dovecot cannot read a mailbox folder it has no rights to.
+  lab_->dovecot->put_message(alice, "Trash", original);
+  const auto trash = lab_->dovecot->mailbox_dir(alice, "Trash");
+  std::filesystem::permissions(trash, std::filesystem::perms::none);
   const auto bobs = count(bob);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,6 +207,7 @@ TEST_F(SmtpSendTest, FailuresBeforeTheSend) {
     ASSERT_FALSE(sent);
     EXPECT_TRUE(sent.error().starts_with(c.error_prefix)) << sent.error();
   }
+  std::filesystem::permissions(trash, std::filesystem::perms(0700));
   EXPECT_TRUE(lab_->postfix->wait_until_delivered());
   EXPECT_EQ(count(bob), bobs);
 }
@@ -216,6 +225,25 @@ TEST_F(SmtpSendTest, RefusedRecipientKeepsTheDraftAndStoresNoCopy) {
   EXPECT_NE(result.error().find("nobody@tolvard.test"), std::string::npos) << result.error();
   EXPECT_EQ(count(alice, "Sent"), sent);
   EXPECT_EQ(count(alice, "Drafts"), drafts);
+}
+
+// A sent copy that cannot be stored neither fails the send nor stops the
+// draft's removal.
+TEST_F(SmtpSendTest, FailedSentCopyIsIgnored) {
+  lab_->dovecot->put_message(alice, "Drafts", draft("copyless"), "DS");
+  lab_->dovecot->put_message(alice, "Sent", original, "S");
+  const auto sent_dir = lab_->dovecot->mailbox_dir(alice, "Sent");
+  std::filesystem::permissions(sent_dir, std::filesystem::perms::none);
+  OutMail out = mail("copyless");
+  out.draft_id = "copyless";
+  const auto bobs = count(bob), sent = count(alice, "Sent");
+  auto result = send_mail_blocking(lab_->account(false, true), password, out);
+  std::filesystem::permissions(sent_dir, std::filesystem::perms(0700));
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(count(alice, "Sent"), sent);
+  EXPECT_FALSE(nth(bob, bobs + 1).empty());
+  for (const auto& d : lab_->dovecot->messages(alice, "Drafts"))
+    EXPECT_EQ(d.content.find(draft_message_id("copyless")), std::string::npos);
 }
 
 TEST_F(SmtpSendTest, SendWithoutStartTlsFails) {
