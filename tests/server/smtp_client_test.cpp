@@ -2,6 +2,8 @@
 // and messages that arrive in Dovecot exactly as they were sent.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "smtp/smtp_session.hpp"
 #include "smtp_lab.hpp"
 
@@ -49,6 +51,20 @@ TEST_F(SmtpClientTest, WrongPasswordIsAPermanentError) {
   EXPECT_EQ(session.error().kind, SmtpErrorKind::Permanent);
   EXPECT_EQ(session.error().code, 535);
   EXPECT_TRUE(session.error().text().starts_with("permanent error (535): ")) << session.error().text();
+}
+
+// Verification stays on for both modes, STARTTLS included: without the
+// lab CA the handshake fails and nothing is sent in the clear.
+TEST_F(SmtpClientTest, UntrustedCertificateIsATlsError) {
+  const std::string lab_bundle = std::getenv("SSL_CERT_FILE");
+  ::setenv("SSL_CERT_FILE", "/etc/ssl/certs/ca-certificates.crt", 1);
+  for (bool implicit : {false, true}) {
+    auto session = open_smtp_session(settings(implicit));
+    ASSERT_FALSE(session);
+    EXPECT_EQ(session.error().kind, SmtpErrorKind::Tls) << session.error().text();
+    EXPECT_NE(session.error().text().find("certificate verify failed"), std::string::npos) << session.error().text();
+  }
+  ::setenv("SSL_CERT_FILE", lab_bundle.c_str(), 1);
 }
 
 }  // namespace
