@@ -32,6 +32,15 @@ bool PeerConnection::start_tls() {
 }
 
 void PeerConnection::close() {
+  if (fd_ >= 0) {
+    // Bytes left unread would make the kernel reset the connection; the
+    // scripts mean an orderly close.
+    if (ssl_) SSL_shutdown(ssl_);
+    ::shutdown(fd_, SHUT_WR);
+    char sink[4096];
+    while (::recv(fd_, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+    }
+  }
   if (ssl_) {
     SSL_free(ssl_);
     ssl_ = nullptr;
