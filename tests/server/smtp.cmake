@@ -10,7 +10,7 @@ if(CLANGXX)
   set(fuzz_bin ${CMAKE_CURRENT_BINARY_DIR}/smtp_reply_fuzzer)
   set(fuzz_src ${CMAKE_CURRENT_LIST_DIR}/smtp_reply_fuzz.cpp ${PROJECT_SOURCE_DIR}/src/server/smtp/smtp_reply.cpp)
   add_custom_command(OUTPUT ${fuzz_bin}
-    COMMAND ${CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined
+    COMMAND ${CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
             -I${PROJECT_SOURCE_DIR}/src/server ${fuzz_src} -o ${fuzz_bin}
     DEPENDS ${fuzz_src} ${PROJECT_SOURCE_DIR}/src/server/smtp/smtp_reply.hpp
     COMMENT "Building the SMTP reply fuzzer")
