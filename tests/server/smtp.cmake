@@ -24,7 +24,7 @@ if(CLANGXX)
 endif()
 
 tolvard_test(smtp_client_test LABEL smtp
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/smtp_client_test.cpp ${CMAKE_CURRENT_LIST_DIR}/smtp_lab.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/smtp_client_test.cpp
   LIBS tolvard_server tolvard_lab)
 
 tolvard_test(smtp_script_test LABEL smtp
@@ -32,6 +32,6 @@ tolvard_test(smtp_script_test LABEL smtp
   LIBS tolvard_server tolvard_lab)
 
 tolvard_test(smtp_send_test LABEL smtp
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/smtp_send_test.cpp ${CMAKE_CURRENT_LIST_DIR}/smtp_lab.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/smtp_send_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/scripted_smtp_server.cpp
   LIBS tolvard_server tolvard_lab)

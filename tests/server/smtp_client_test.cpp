@@ -5,12 +5,12 @@
 #include <cstdlib>
 
 #include "smtp/smtp_session.hpp"
-#include "smtp_lab.hpp"
+#include "mail_lab.hpp"
 
 namespace tolvard {
 namespace {
 
-using namespace smtp_test;
+using namespace lab;
 
 class SmtpClientTest : public ::testing::Test {
  protected:

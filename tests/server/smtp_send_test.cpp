@@ -9,12 +9,13 @@
 #include "scripted_smtp_server.hpp"
 #include "send_mail.hpp"
 #include "builder/strict_base64.hpp"
-#include "smtp_lab.hpp"
+#include "mail_lab.hpp"
 
 namespace tolvard {
 namespace {
 
 using namespace smtp_test;
+using namespace lab;
 using After = ScriptStep::After;
 
 // A message to forward: a named attachment, one whose file name is empty
@@ -73,6 +74,22 @@ class SmtpSendTest : public ::testing::Test {
     std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.file.filename() < b.file.filename(); });
     return found.back().content;
   }
+  // The newest message of a user's INBOX as IMAP hands it out.
+  static std::string newest_over_imap(const std::string& user, const std::string& pass) {
+    AccountConfig account = lab_->account(false);
+    account.address = user;
+    auto session = connect_imap(account, pass);
+    EXPECT_TRUE(session) << session.error();
+    if (!session) return {};
+    auto exists = session->select("INBOX");
+    EXPECT_TRUE(exists && *exists > 0);
+    if (!exists || *exists == 0) return {};
+    auto fetched = session->fetch(std::to_string(*exists), "BODY.PEEK[]");
+    session->logout();
+    EXPECT_TRUE(fetched && !fetched->empty() && fetched->front().whole_message());
+    if (!fetched || fetched->empty() || !fetched->front().whole_message()) return {};
+    return *fetched->front().whole_message();
+  }
   static std::uint16_t closed_port() {
     std::uint16_t port;
     { ScriptedSmtpServer gone(lab_->ca, {""}, {}); port = gone.port(); }
@@ -111,7 +128,10 @@ TEST_F(SmtpSendTest, SendsWithoutImapToToCcAndBcc) {
   const auto bobs = count(bob), carols = count(carol), daves = count(dave);
   ASSERT_TRUE(send_mail_blocking(account, password, out)) << lab_->postfix->log();
 
-  const std::string got = nth(bob, bobs + 1);
+  nth(bob, bobs + 1);  // delivered
+  std::string got = newest_over_imap(bob, "b");
+  // Compared the way the lab's Maildir files store it, with LF line ends.
+  for (std::size_t at; (at = got.find("\r\n")) != std::string::npos;) got.erase(at, 1);
   EXPECT_TRUE(has_header(got, "To")) << got;
   EXPECT_TRUE(has_header(got, "Cc")) << got;
   EXPECT_FALSE(has_header(got, "Bcc")) << got;
