@@ -266,12 +266,17 @@ TEST_F(SmtpSendTest, FailedSentCopyIsIgnored) {
     EXPECT_EQ(d.content.find(draft_message_id("copyless")), std::string::npos);
 }
 
-TEST_F(SmtpSendTest, SendWithoutStartTlsFails) {
-  ScriptedSmtpServer server(lab_->ca, {"220 scripted\r\n"}, {{ehlo_reply({"AUTH PLAIN", "8BITMIME"})}});
-  AccountConfig account = lab_->account(false);
-  account.smtp_port = server.port();
-  EXPECT_EQ(send_mail_blocking(account, password, mail("plain")).error(),
-            "发送失败：internal client error: STARTTLS is not supported on this server");
+TEST_F(SmtpSendTest, ServerWithoutStartTlsFailsSendAndTest) {
+  for (bool send : {true, false}) {
+    ScriptedSmtpServer server(lab_->ca, {"220 scripted\r\n"}, {{ehlo_reply({"AUTH PLAIN", "8BITMIME"})}});
+    AccountConfig account = lab_->account(false);
+    account.smtp_port = server.port();
+    const auto result = send ? send_mail_blocking(account, password, mail("plain"))
+                             : test_account_connection(account, password);
+    EXPECT_EQ(result.error(), std::string(send ? "发送失败：" : "SMTP 连接失败：") +
+                                  "internal client error: STARTTLS is not supported on this server");
+    EXPECT_EQ(server.received(), std::vector<std::string>{"EHLO [127.0.0.1]"});
+  }
 }
 
 TEST_F(SmtpSendTest, ConnectionTestAgainstTheLab) {
