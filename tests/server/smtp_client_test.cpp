@@ -53,6 +53,15 @@ TEST_F(SmtpClientTest, WrongPasswordIsAPermanentError) {
   EXPECT_TRUE(session.error().text().starts_with("permanent error (535): ")) << session.error().text();
 }
 
+// The lab never relays: a recipient outside its domain is refused.
+TEST_F(SmtpClientTest, LabRefusesOutsideRecipients) {
+  auto session = open_smtp_session(settings(false));
+  ASSERT_TRUE(session) << session.error().text();
+  auto sent = smtp_send(*session, {alice, {"someone@example.com"}}, "Subject: out\r\n\r\nx\r\n");
+  ASSERT_FALSE(sent);
+  EXPECT_EQ(sent.error().kind, SmtpErrorKind::Permanent) << sent.error().text();
+}
+
 // Verification stays on for both modes, STARTTLS included: without the
 // lab CA the handshake fails and nothing is sent in the clear.
 TEST_F(SmtpClientTest, UntrustedCertificateIsATlsError) {
