@@ -9,7 +9,7 @@
 #include "mime/lenient_base64.hpp"
 #include "mime/message_date.hpp"
 #include "mime/preview_text.hpp"
-#include "mime/utf8_text.hpp"
+#include "utf8_text.hpp"
 
 using namespace tolvard;
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "mime/utf8_text.hpp"
+#include "utf8_text.hpp"
 
 namespace tolvard {
 namespace {

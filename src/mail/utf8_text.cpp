@@ -1,10 +1,9 @@
-#include "mime/utf8_text.hpp"
+#include "utf8_text.hpp"
 
 namespace tolvard {
 namespace {
 
-// Length of the valid sequence starting at `pos`, or 0 when it is invalid.
-std::size_t valid_sequence_length(std::string_view s, std::size_t pos) {
+std::size_t sequence_length(std::string_view s, std::size_t pos) {
   const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char c = b(pos);
   if (c < 0x80) return 1;
@@ -49,6 +48,15 @@ std::size_t invalid_subpart_length(std::string_view s, std::size_t pos) {
 
 }  // namespace
 
+std::size_t utf8_sequence_length(std::string_view bytes, std::size_t pos) { return sequence_length(bytes, pos); }
+
+int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 bool is_ascii(std::string_view bytes) {
   for (unsigned char c : bytes)
     if (c >= 0x80) return false;
@@ -61,7 +69,7 @@ bool is_valid_utf8(std::string_view bytes) {
       ++i;
       continue;
     }
-    const std::size_t n = valid_sequence_length(bytes, i);
+    const std::size_t n = sequence_length(bytes, i);
     if (n == 0) return false;
     i += n;
   }
@@ -73,7 +81,7 @@ std::string sanitize_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + 8);
   for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t n = valid_sequence_length(bytes, i);
+    const std::size_t n = sequence_length(bytes, i);
     if (n > 0) {
       out.append(bytes.substr(i, n));
       i += n;
