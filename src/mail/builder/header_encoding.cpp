@@ -6,7 +6,7 @@
 #include <cctype>
 
 #include "builder/strict_base64.hpp"
-#include "mime/utf8_text.hpp"
+#include "utf8_text.hpp"
 
 namespace tolvard {
 namespace {
