@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "drafts.hpp"
 #include "mime/attachment_contents.hpp"
@@ -45,6 +47,10 @@ std::string body_of(const std::string& message) {
 
 std::string headers_of(const std::string& message) { return message.substr(0, message.find("\n\n") + 1); }
 
+bool has_subject(const std::string& message, const std::string& subject) {
+  return ("\n" + headers_of(message)).find("\nSubject: " + subject + "\n") != std::string::npos;
+}
+
 bool has_header(const std::string& message, const std::string& name) {
   const std::string head = "\n" + headers_of(message);
   return head.find("\n" + name + ":") != std::string::npos;
@@ -65,30 +71,42 @@ class SmtpSendTest : public ::testing::Test {
   static std::size_t count(const std::string& user, const std::string& mailbox = "INBOX") {
     return lab_->dovecot->messages(user, mailbox).size();
   }
-  // The newest message of a mailbox, once it holds `n`.
-  static std::string nth(const std::string& user, std::size_t n, const std::string& mailbox = "INBOX") {
-    auto found = lab_->wait_for(user, n, mailbox);
-    EXPECT_EQ(found.size(), n) << user << " " << mailbox << "\n" << lab_->postfix->log();
-    if (found.size() < n) return {};
-    // Maildir names start with the delivery time; the last one is the newest.
-    std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.file.filename() < b.file.filename(); });
-    return found.back().content;
+  // The message with this subject, once it has arrived (empty after 20 s).
+  static std::string delivered(const std::string& user, const std::string& subject,
+                               const std::string& mailbox = "INBOX") {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + seconds(20);
+    for (;;) {
+      for (const auto& m : lab_->dovecot->messages(user, mailbox))
+        if (has_subject(m.content, subject)) return m.content;
+      if (steady_clock::now() > deadline) break;
+      std::this_thread::sleep_for(milliseconds(50));
+    }
+    ADD_FAILURE() << subject << " never reached " << user << " " << mailbox << "\n" << lab_->postfix->log();
+    return {};
   }
-  // The newest message of a user's INBOX as IMAP hands it out.
-  static std::string newest_over_imap(const std::string& user, const std::string& pass) {
+  // The message with this subject as IMAP hands it out, CRs dropped.
+  static std::string over_imap(const std::string& user, const std::string& pass, const std::string& subject) {
     AccountConfig account = lab_->account(false);
     account.address = user;
     auto session = connect_imap(account, pass);
     EXPECT_TRUE(session) << session.error();
     if (!session) return {};
-    auto exists = session->select("INBOX");
-    EXPECT_TRUE(exists && *exists > 0);
-    if (!exists || *exists == 0) return {};
-    auto fetched = session->fetch(std::to_string(*exists), "BODY.PEEK[]");
+    EXPECT_TRUE(session->select("INBOX"));
+    auto fetched = session->fetch("1:*", "BODY.PEEK[]");
     session->logout();
-    EXPECT_TRUE(fetched && !fetched->empty() && fetched->front().whole_message());
-    if (!fetched || fetched->empty() || !fetched->front().whole_message()) return {};
-    return *fetched->front().whole_message();
+    EXPECT_TRUE(fetched) << fetched.error();
+    if (fetched)
+      for (const auto& f : *fetched) {
+        if (!f.whole_message()) continue;
+        // In the lab's Maildir form, with LF line ends, to compare with it.
+        std::string text;
+        for (char c : *f.whole_message())
+          if (c != '\r') text += c;
+        if (has_subject(text, subject)) return text;
+      }
+    ADD_FAILURE() << subject << " not in " << user << "'s INBOX over IMAP";
+    return {};
   }
   static std::uint16_t closed_port() {
     std::uint16_t port;
@@ -125,13 +143,10 @@ TEST_F(SmtpSendTest, SendsWithoutImapToToCcAndBcc) {
   out.bcc = dave;
   out.html = "<p>hello</p>";
   out.attachments = {{"notes.txt", encode_base64("some notes")}};
-  const auto bobs = count(bob), carols = count(carol), daves = count(dave);
   ASSERT_TRUE(send_mail_blocking(account, password, out)) << lab_->postfix->log();
 
-  nth(bob, bobs + 1);  // delivered
-  std::string got = newest_over_imap(bob, "b");
-  // Compared the way the lab's Maildir files store it, with LF line ends.
-  for (std::size_t at; (at = got.find("\r\n")) != std::string::npos;) got.erase(at, 1);
+  delivered(bob, out.subject);
+  const std::string got = over_imap(bob, "b", out.subject);
   EXPECT_TRUE(has_header(got, "To")) << got;
   EXPECT_TRUE(has_header(got, "Cc")) << got;
   EXPECT_FALSE(has_header(got, "Bcc")) << got;
@@ -143,8 +158,8 @@ TEST_F(SmtpSendTest, SendsWithoutImapToToCcAndBcc) {
   ASSERT_EQ(attachments->size(), 1u);
   EXPECT_EQ((*attachments)[0].name, "notes.txt");
   EXPECT_EQ((*attachments)[0].bytes, "some notes");
-  EXPECT_EQ(body_of(nth(carol, carols + 1)), body_of(got));
-  EXPECT_EQ(body_of(nth(dave, daves + 1)), body_of(got));
+  EXPECT_EQ(body_of(delivered(carol, out.subject)), body_of(got));
+  EXPECT_EQ(body_of(delivered(dave, out.subject)), body_of(got));
 }
 
 // Everything at once over implicit TLS: a forward with the original's
@@ -159,10 +174,10 @@ TEST_F(SmtpSendTest, ForwardWithSentCopyAndDraftOverImplicitTls) {
   out.attachments = {{"mine.txt", encode_base64("mine")}};
   out.forward = ForwardRef{"junk", 1};
   out.draft_id = "fwd-1";
-  const auto bobs = count(bob), sent = count(alice, "Sent");
+  const auto sent = count(alice, "Sent");
   ASSERT_TRUE(send_mail_blocking(account, password, out)) << lab_->postfix->log();
 
-  const std::string got = nth(bob, bobs + 1);
+  const std::string got = delivered(bob, out.subject);
   auto attachments = attachment_contents(got, "附件");
   ASSERT_TRUE(attachments) << got;
   std::vector<std::pair<std::string, std::string>> found;
@@ -171,12 +186,13 @@ TEST_F(SmtpSendTest, ForwardWithSentCopyAndDraftOverImplicitTls) {
       {"mine.txt", "mine"}, {"report.pdf", "%PDF-1.4\n"}, {"", std::string("\0\1\2", 3)}, {"附件", "\3\4\5"}};
   EXPECT_EQ(found, expected);
 
-  const auto copies = lab_->wait_for(alice, sent + 1, "Sent");
+  const auto copies = lab_->dovecot->messages(alice, "Sent");
   ASSERT_EQ(copies.size(), sent + 1);
-  const auto& copy = copies.back();
-  EXPECT_NE(copy.flags.find('S'), std::string::npos) << copy.flags;
-  EXPECT_EQ(body_of(copy.content), body_of(got));
-  EXPECT_FALSE(has_header(copy.content, "Message-ID")) << copy.content;
+  auto copy = std::ranges::find_if(copies, [&](auto& m) { return has_subject(m.content, out.subject); });
+  ASSERT_NE(copy, copies.end());
+  EXPECT_NE(copy->flags.find('S'), std::string::npos) << copy->flags;
+  EXPECT_EQ(body_of(copy->content), body_of(got));
+  EXPECT_FALSE(has_header(copy->content, "Message-ID")) << copy->content;
 
   const auto drafts = lab_->dovecot->messages(alice, "Drafts");
   ASSERT_EQ(drafts.size(), 1u);
@@ -186,9 +202,8 @@ TEST_F(SmtpSendTest, ForwardWithSentCopyAndDraftOverImplicitTls) {
 TEST_F(SmtpSendTest, ForwardOfAVanishedMessageGoesWithoutAttachments) {
   OutMail out = mail("Fwd: gone");
   out.forward = ForwardRef{"inbox", 999'999};
-  const auto bobs = count(bob);
   ASSERT_TRUE(send_mail_blocking(lab_->account(false), password, out));
-  auto attachments = attachment_contents(nth(bob, bobs + 1), "附件");
+  auto attachments = attachment_contents(delivered(bob, out.subject), "附件");
   ASSERT_TRUE(attachments);
   EXPECT_TRUE(attachments->empty());
 }
@@ -256,12 +271,12 @@ TEST_F(SmtpSendTest, FailedSentCopyIsIgnored) {
   std::filesystem::permissions(sent_dir, std::filesystem::perms::none);
   OutMail out = mail("copyless");
   out.draft_id = "copyless";
-  const auto bobs = count(bob), sent = count(alice, "Sent");
+  const auto sent = count(alice, "Sent");
   auto result = send_mail_blocking(lab_->account(false, true), password, out);
   std::filesystem::permissions(sent_dir, std::filesystem::perms(0700));
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(count(alice, "Sent"), sent);
-  EXPECT_FALSE(nth(bob, bobs + 1).empty());
+  EXPECT_FALSE(delivered(bob, out.subject).empty());
   for (const auto& d : lab_->dovecot->messages(alice, "Drafts"))
     EXPECT_EQ(d.content.find(draft_message_id("copyless")), std::string::npos);
 }
