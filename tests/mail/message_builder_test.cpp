@@ -275,6 +275,9 @@ TEST(BuildMessage, RoundTripsThroughTheParser) {
                          {"notes = \"draft\".txt", encode_base64("a=b\r\nc\n")},
                          {"empty.bin", ""}};
   mails.push_back(chinese);
+  OutMail unbroken = mail_to("a@y.cn");
+  unbroken.subject = std::string(300, 'S') + " tail";
+  mails.push_back(unbroken);
   OutMail accented = mail_to("a@y.cn");
   accented.subject = "Résumé";
   accented.text = "Voilà le résumé = fin.";
