@@ -120,6 +120,7 @@ TEST(MailItemFromFetch, HeadersByTheLastOne) {
       {"From: a@x.cn\r\nFrom: Second <b@x.cn>", "Second", "b@x.cn", "", "（无主题）", ""},
       {"From: \"=?UTF-8?B?5byg5LiJ?=\" <z@x.cn>", "张三", "z@x.cn", "", "（无主题）", ""},
       {"From: =?GBK?B?1cW/?=\r\n =?GBK?B?oQ==?= <z@x.cn>", "张俊", "z@x.cn", "", "（无主题）", ""},
+      {"From: \xD5\xC5\xC8\xFD <z@x.cn>", "张三", "z@x.cn", "", "（无主题）", ""},  // raw GB bytes
       {"To: a@x.cn, Bee <b@x.cn>", "", "", "a@x.cn, b@x.cn", "（无主题）", ""},
       {"To: Pair: a@x.cn, b@x.cn;, c@x.cn", "", "", "a@x.cn, b@x.cn, c@x.cn", "（无主题）", ""},
       {"To: undisclosed-recipients:;", "", "", "", "（无主题）", ""},
