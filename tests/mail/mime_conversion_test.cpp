@@ -189,3 +189,13 @@ TEST(AttachmentContents, NamesAndBytesForDownloadAndForward) {
   EXPECT_EQ((*contents)[3].bytes, "x");
   EXPECT_FALSE(attachment_contents("", "附件").has_value());
 }
+
+TEST(MailItemFromFetch, LegacyCharsetsEndToEnd) {
+  // GB18030 subject split inside the emoji across Q words, ISO-2022-JP text
+  // with NEC extensions, Big5 HTML with a CP950 euro sign in padded base64 chunks.
+  const MailItem item = convert(fixture("legacy_charsets.eml"));
+  EXPECT_EQ(item.subject, "表情😀报告");
+  EXPECT_EQ(item.from_name, "田中");
+  EXPECT_EQ(item.body, "会議①②③のお知らせ㈱");
+  EXPECT_EQ(item.html, "<p>臺灣資訊 €25</p>");
+}
