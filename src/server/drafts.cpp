@@ -3,13 +3,13 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include <algorithm>
 #include <set>
 
 #include "builder/build_message.hpp"
 #include "folder_role.hpp"
 #include "imap/quote.hpp"
 #include "message_ops.hpp"
+#include "utf8_text.hpp"
 
 namespace tolvard {
 namespace {
@@ -36,21 +36,6 @@ Result<void> remove_copies(ImapSession& session, const std::string& uid_set) {
   return expunge_uids(session, uid_set);
 }
 
-// Unicode White_Space, as the blank test of the recipient field needs.
-bool is_blank(std::string_view text) {
-  static constexpr std::string_view kSpaces[] = {
-      " ", "\t", "\n", "\v", "\f", "\r", "\u0085", "\u00a0", "\u1680", "\u2000", "\u2001",
-      "\u2002", "\u2003", "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200a",
-      "\u2028", "\u2029", "\u202f", "\u205f", "\u3000"};
-  while (!text.empty()) {
-    auto it = std::find_if(std::begin(kSpaces), std::end(kSpaces),
-                           [&](std::string_view s) { return text.starts_with(s); });
-    if (it == std::end(kSpaces)) return false;
-    text.remove_prefix(it->size());
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string draft_message_id(std::string_view draft_id) {
@@ -74,7 +59,7 @@ Result<void> delete_draft_by_id(ImapSession& session, std::string_view mailbox,
 Result<void> save_draft_blocking(const AccountConfig& account, const std::string& password,
                                  const std::string& draft_id, const OutMail& out) {
   OutMail copy = out;
-  if (is_blank(copy.to)) copy.to = account.address;
+  if (trim_white_space(copy.to).empty()) copy.to = account.address;
   copy.forward.reset();
   copy.draft_id.reset();
   auto built = build_message(account.address, copy, {}, draft_message_id(draft_id));
