@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "blank_text.hpp"
 #include "builder/build_message.hpp"
 #include "folder_role.hpp"
 #include "imap/quote.hpp"

@@ -208,6 +208,15 @@ Result<void> NetStream::write_all(std::string_view data) {
   return {};
 }
 
+bool NetStream::input_pending() {
+  if (ssl_ && SSL_pending(ssl_) > 0) return true;
+  pollfd p{fd_.get(), POLLIN, 0};
+  int r;
+  do r = ::poll(&p, 1, 0);
+  while (r < 0 && errno == EINTR);
+  return r > 0 && (p.revents & POLLIN);
+}
+
 Result<void> NetStream::set_nodelay(bool on) {
   int value = on ? 1 : 0;
   if (::setsockopt(fd_.get(), IPPROTO_TCP, TCP_NODELAY, &value, sizeof value) < 0) {

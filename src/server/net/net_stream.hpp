@@ -44,6 +44,9 @@ class NetStream {
   // True when the last failed read or write failed because the limit ran out.
   bool timed_out() const { return timed_out_; }
   Result<void> set_nodelay(bool on);
+  // True when bytes from the peer already wait, decrypted or on the socket
+  // (SMTP refuses bytes that arrive before its TLS handshake).
+  bool input_pending();
 
   // Sends close_notify when TLS is up (best effort) and closes the socket.
   void close();
