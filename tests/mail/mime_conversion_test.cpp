@@ -120,6 +120,7 @@ TEST(MailItemFromFetch, HeadersByTheLastOne) {
       {"From: a@x.cn\r\nFrom: Second <b@x.cn>", "Second", "b@x.cn", "", "（无主题）", ""},
       {"From: \"=?UTF-8?B?5byg5LiJ?=\" <z@x.cn>", "张三", "z@x.cn", "", "（无主题）", ""},
       {"From: =?GBK?B?1cW/?=\r\n =?GBK?B?oQ==?= <z@x.cn>", "张俊", "z@x.cn", "", "（无主题）", ""},
+      {"From: \xD5\xC5\xC8\xFD <z@x.cn>", "张三", "z@x.cn", "", "（无主题）", ""},  // raw GB bytes
       {"To: a@x.cn, Bee <b@x.cn>", "", "", "a@x.cn, b@x.cn", "（无主题）", ""},
       {"To: Pair: a@x.cn, b@x.cn;, c@x.cn", "", "", "a@x.cn, b@x.cn, c@x.cn", "（无主题）", ""},
       {"To: undisclosed-recipients:;", "", "", "", "（无主题）", ""},
@@ -187,4 +188,14 @@ TEST(AttachmentContents, NamesAndBytesForDownloadAndForward) {
   EXPECT_EQ((*contents)[2].bytes, "From: inner@example.org\nSubject: inner\n\ninner body");
   EXPECT_EQ((*contents)[3].bytes, "x");
   EXPECT_FALSE(attachment_contents("", "附件").has_value());
+}
+
+TEST(MailItemFromFetch, LegacyCharsetsEndToEnd) {
+  // GB18030 subject split inside the emoji across Q words, ISO-2022-JP text
+  // with NEC extensions, Big5 HTML with a CP950 euro sign in padded base64 chunks.
+  const MailItem item = convert(fixture("legacy_charsets.eml"));
+  EXPECT_EQ(item.subject, "表情😀报告");
+  EXPECT_EQ(item.from_name, "田中");
+  EXPECT_EQ(item.body, "会議①②③のお知らせ㈱");
+  EXPECT_EQ(item.html, "<p>臺灣資訊 €25</p>");
 }

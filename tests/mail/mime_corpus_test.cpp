@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "json/json_text_reader.hpp"
 #include "mime/mail_item_from_fetch.hpp"
@@ -71,4 +72,30 @@ TEST(GeneratedCorpus, ConvertsWithoutMismatch) {
   std::cout << "corpus: " << messages << " messages, " << mismatched << " mismatched\n";
   EXPECT_GT(messages, 900u);
   EXPECT_EQ(mismatched, 0u) << report;
+}
+
+// Conversions run on many threads at once (one fetch per pool thread): the
+// same messages give the same items on eight threads as on one.
+TEST(GeneratedCorpus, ConvertsTheSameOnManyThreads) {
+  const std::string dir = MIME_CORPUS_DIR;
+  std::vector<std::string> messages;
+  std::istringstream manifest(read_file(dir + "/manifest.jsonl"));
+  for (std::string line; std::getline(manifest, line) && messages.size() < 400;) {
+    auto parsed = json::parse_json(line);
+    ASSERT_TRUE(parsed.has_value());
+    messages.push_back(read_file(dir + "/" + (*parsed)["file"].get<std::string>()));
+  }
+  std::vector<std::optional<MailItem>> expected;
+  for (const auto& raw : messages) expected.push_back(mail_item_from_fetch(FetchedMessage{1, 1, {}, raw}, "inbox"));
+  std::vector<int> differences(8, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (std::size_t i = 0; i < messages.size(); ++i)
+        if (mail_item_from_fetch(FetchedMessage{1, 1, {}, messages[(i + t * 50) % messages.size()]}, "inbox") !=
+            expected[(i + t * 50) % messages.size()])
+          ++differences[t];
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(differences, std::vector<int>(8, 0));
 }

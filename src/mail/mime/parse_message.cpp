@@ -144,8 +144,8 @@ struct Builder {
     const char* sub = type ? g_mime_content_type_get_media_subtype(type) : nullptr;
     part.media_type = lower(media ? media : "text") + "/" + lower(sub ? sub : "plain");
 
-    if (auto raw = last_raw_header(object, "Content-Disposition")) {
-      GMimeContentDisposition* d = g_mime_content_disposition_parse(options, repaired_header(*raw).c_str());
+    if (auto header = last_raw_header(object, "Content-Disposition")) {
+      GMimeContentDisposition* d = g_mime_content_disposition_parse(options, repaired_header(*header).c_str());
       if (d) {
         const char* kind = g_mime_content_disposition_get_disposition(d);
         trait.attachment_disposition = kind && g_ascii_strcasecmp(kind, "attachment") == 0;
@@ -153,8 +153,8 @@ struct Builder {
         g_object_unref(d);
       }
     }
-    if (auto raw = last_raw_header(object, "Content-Type")) {
-      GMimeContentType* t = g_mime_content_type_parse(options, repaired_header(*raw).c_str());
+    if (auto header = last_raw_header(object, "Content-Type")) {
+      GMimeContentType* t = g_mime_content_type_parse(options, repaired_header(*header).c_str());
       if (t) {
         part.name = first_parameter(g_mime_content_type_get_parameters(t), "name");
         g_object_unref(t);
