@@ -10,7 +10,6 @@
 #include "folder_role.hpp"
 #include "imap/quote.hpp"
 #include "message_ops.hpp"
-#include "utf8_text.hpp"
 
 namespace tolvard {
 namespace {
@@ -60,7 +59,7 @@ Result<void> delete_draft_by_id(ImapSession& session, std::string_view mailbox,
 Result<void> save_draft_blocking(const AccountConfig& account, const std::string& password,
                                  const std::string& draft_id, const OutMail& out) {
   OutMail copy = out;
-  if (trim_white_space(copy.to).empty()) copy.to = account.address;
+  if (is_blank(copy.to)) copy.to = account.address;
   copy.forward.reset();
   copy.draft_id.reset();
   auto built = build_message(account.address, copy, {}, draft_message_id(draft_id));
