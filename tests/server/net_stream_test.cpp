@@ -83,6 +83,20 @@ TEST(TcpConnect, RefusedAndUnresolvable) {
   ASSERT_FALSE(unknown);
 }
 
+// A loopback socket that listens but never accepts; its port in `port`.
+int silent_listener(std::uint16_t& port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  EXPECT_EQ(::listen(fd, 4), 0);
+  EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  port = ntohs(a.sin_port);
+  return fd;
+}
+
 net::SocketAddress ipv4(std::uint16_t port) {
   net::SocketAddress s;
   auto* in = reinterpret_cast<sockaddr_in*>(&s.address);
@@ -106,15 +120,8 @@ net::SocketAddress ipv6_loopback(std::uint16_t port) {
 }
 
 TEST(TcpConnect, LaterAddressesAfterAFailureAndTheLastErrorKept) {
-  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(listener, 4), 0);
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
-  const auto open_port = ntohs(a.sin_port);
+  std::uint16_t open_port = 0;
+  int listener = silent_listener(open_port);
   const auto closed_port = static_cast<std::uint16_t>(lab::free_local_port());
 
   // An IPv6 address first that refuses (or does not exist here), then IPv4.
@@ -129,17 +136,11 @@ TEST(TcpConnect, LaterAddressesAfterAFailureAndTheLastErrorKept) {
 }
 
 TEST(NetStream, ReadTimesOutWhenPeerStaysSilent) {
-  // A listening socket that never answers: the connect succeeds through
-  // the backlog, the read must give up after the limit.
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(fd, 1), 0);
-  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
-  auto s = net::NetStream::connect("127.0.0.1", ntohs(a.sin_port));
+  // The connect succeeds through the backlog; the read must give up after
+  // the limit.
+  std::uint16_t port = 0;
+  int fd = silent_listener(port);
+  auto s = net::NetStream::connect("127.0.0.1", port);
   ASSERT_TRUE(s);
   s->set_timeout(std::chrono::milliseconds(50));
   char buf[16];
