@@ -71,7 +71,9 @@ class CommandFuture {
   std::coroutine_handle<promise_type> handle_;
 };
 
-// `co_await blocking(runtime, body)` runs body() (returning some Result<T>)
+// Keep the awaiter in a named variable: g++ 12 mishandles the lifetime of a
+// temporary awaiter whose captures own memory.
+// `auto call = blocking(runtime, body); co_await call;` runs body() (returning some Result<T>)
 // on the blocking pool and resumes on a worker with its result, or with the
 // join-failure text when the body threw or was cancelled. The waiting future
 // holds no thread meanwhile.

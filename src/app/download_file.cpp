@@ -12,7 +12,7 @@
 #include <fstream>
 #include <utility>
 
-#include "os_error.hpp"
+#include "os_error.hpp"  // from accounts
 
 namespace tolvard {
 namespace fs = std::filesystem;

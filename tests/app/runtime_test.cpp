@@ -34,12 +34,14 @@ struct Replies {
 };
 
 CommandFuture body_then_reply(Runtime& rt, std::function<Result<std::string>()> body) {
-  auto out = co_await blocking(rt, std::move(body));
+  auto call = blocking(rt, std::move(body));
+  auto out = co_await call;
   co_return out;
 }
 
 CommandFuture throws_after_body(Runtime& rt) {
-  auto out = co_await blocking(rt, [] { return Result<int>(1); });
+  auto call = blocking(rt, [] { return Result<int>(1); });
+  auto out = co_await call;
   if (out) throw std::logic_error("after-step broke");
   co_return "null";
 }
