@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "blank_text.hpp"
 #include "builder/build_message.hpp"
 #include "folder_role.hpp"
 #include "imap/quote.hpp"
@@ -34,21 +35,6 @@ Result<void> remove_copies(ImapSession& session, const std::string& uid_set) {
     return fail(fmt::format("删除旧草稿失败：{}", s.error()));
   }
   return expunge_uids(session, uid_set);
-}
-
-// Unicode White_Space, as the blank test of the recipient field needs.
-bool is_blank(std::string_view text) {
-  static constexpr std::string_view kSpaces[] = {
-      " ", "\t", "\n", "\v", "\f", "\r", "\u0085", "\u00a0", "\u1680", "\u2000", "\u2001",
-      "\u2002", "\u2003", "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200a",
-      "\u2028", "\u2029", "\u202f", "\u205f", "\u3000"};
-  while (!text.empty()) {
-    auto it = std::find_if(std::begin(kSpaces), std::end(kSpaces),
-                           [&](std::string_view s) { return text.starts_with(s); });
-    if (it == std::end(kSpaces)) return false;
-    text.remove_prefix(it->size());
-  }
-  return true;
 }
 
 }  // namespace

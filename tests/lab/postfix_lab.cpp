@@ -22,17 +22,23 @@ namespace fs = std::filesystem;
 namespace tolvard::lab {
 namespace {
 
-bool can_bind(const std::string& address, std::uint16_t port) {
+// A TCP socket with `use` applied to address:port; false when either fails.
+template <class Use>
+bool with_socket(const std::string& address, std::uint16_t port, Use use) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(port);
   ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
-  const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  const bool ok = use(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
   ::close(fd);
   return ok;
 }
+
+bool can_bind(const std::string& address, std::uint16_t port) { return with_socket(address, port, ::bind); }
+
+bool port_accepts(const std::string& address, std::uint16_t port) { return with_socket(address, port, ::connect); }
 
 // A loopback address other than 127.0.0.1 whose port 465 is free.
 std::string free_loopback_address_for(std::uint16_t port) {
@@ -44,18 +50,6 @@ std::string free_loopback_address_for(std::uint16_t port) {
     if (can_bind(address, port)) return address;
   }
   throw std::runtime_error("no loopback address with a free port 465");
-}
-
-bool port_accepts(const std::string& address, std::uint16_t port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(fd);
-  return ok;
 }
 
 std::size_t queued_files(const fs::path& spool) {

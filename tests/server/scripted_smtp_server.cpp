@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+#include "builder/strict_base64.hpp"
+
 namespace tolvard::smtp_test {
 namespace {
 
@@ -67,6 +69,25 @@ std::string ehlo_reply(const std::vector<std::string>& extensions) {
   for (std::size_t i = 0; i < extensions.size(); ++i)
     out += (i + 1 < extensions.size() ? "250-" : "250 ") + extensions[i] + "\r\n";
   return out;
+}
+
+std::vector<ScriptStep> opened_script(std::vector<std::string> extensions, const std::vector<ScriptStep>& rest) {
+  extensions.push_back("AUTH PLAIN");
+  std::vector<ScriptStep> steps = {{ehlo_reply({"STARTTLS"})},
+                                   {"220 go ahead\r\n", ScriptStep::After::StartTls},
+                                   {ehlo_reply(extensions)},
+                                   {"235 ok\r\n"}};
+  steps.insert(steps.end(), rest.begin(), rest.end());
+  return steps;
+}
+
+std::vector<std::string> opened_lines(const std::string& user, const std::string& password) {
+  std::string token;
+  token += '\0';
+  token += user;
+  token += '\0';
+  token += password;
+  return {"EHLO [127.0.0.1]", "STARTTLS", "EHLO [127.0.0.1]", "AUTH PLAIN " + encode_base64(token)};
 }
 
 ScriptedSmtpServer::ScriptedSmtpServer(const lab::TestCa& ca, ScriptStep greeting, std::vector<ScriptStep> steps,

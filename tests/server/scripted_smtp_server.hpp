@@ -50,5 +50,10 @@ class ScriptedSmtpServer {
 
 // Replies used by many scripts.
 std::string ehlo_reply(const std::vector<std::string>& extensions);
+// A STARTTLS opening that ends with an accepted AUTH PLAIN (the second EHLO
+// announces `extensions` and AUTH PLAIN), followed by `rest`.
+std::vector<ScriptStep> opened_script(std::vector<std::string> extensions, const std::vector<ScriptStep>& rest);
+// The lines a client sends for that opening, for `user` and `password`.
+std::vector<std::string> opened_lines(const std::string& user, const std::string& password);
 
 }  // namespace tolvard::smtp_test

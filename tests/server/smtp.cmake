@@ -30,3 +30,8 @@ tolvard_test(smtp_client_test LABEL smtp
 tolvard_test(smtp_script_test LABEL smtp
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/smtp_script_test.cpp ${CMAKE_CURRENT_LIST_DIR}/scripted_smtp_server.cpp
   LIBS tolvard_server tolvard_lab)
+
+tolvard_test(smtp_send_test LABEL smtp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/smtp_send_test.cpp ${CMAKE_CURRENT_LIST_DIR}/smtp_lab.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/scripted_smtp_server.cpp
+  LIBS tolvard_server tolvard_lab)

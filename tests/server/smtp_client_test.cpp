@@ -2,9 +2,6 @@
 // and messages that arrive in Dovecot exactly as they were sent.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "smtp/smtp_session.hpp"
 #include "smtp_lab.hpp"
 
@@ -22,17 +19,6 @@ class SmtpClientTest : public ::testing::Test {
     EXPECT_TRUE(s);
     return *s;
   }
-  // Waits for a message to reach a mailbox over LMTP.
-  static std::vector<lab::StoredMessage> wait_for(const std::string& user, std::size_t count) {
-    using namespace std::chrono;
-    const auto deadline = steady_clock::now() + seconds(20);
-    auto found = lab_->dovecot->messages(user, "INBOX");
-    while (found.size() < count && steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(milliseconds(50));
-      found = lab_->dovecot->messages(user, "INBOX");
-    }
-    return found;
-  }
   static MailLab* lab_;
 };
 MailLab* SmtpClientTest::lab_ = nullptr;
@@ -48,7 +34,7 @@ TEST_F(SmtpClientTest, SendsOverBothTlsModes) {
                                 ".\r\n..two\r\nlast line without end";
     auto sent = smtp_send(*session, {alice, {bob}}, message);
     ASSERT_TRUE(sent) << sent.error().text();
-    auto inbox = wait_for(bob, before + 1);
+    auto inbox = lab_->wait_for(bob, before + 1);
     ASSERT_EQ(inbox.size(), before + 1) << lab_->postfix->log();
     const std::string& got = inbox.back().content;
     // Dovecot's Maildir keeps LF line ends; the dots arrive unstuffed.

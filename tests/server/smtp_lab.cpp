@@ -1,5 +1,8 @@
 #include "smtp_lab.hpp"
 
+#include <chrono>
+#include <thread>
+
 namespace tolvard::smtp_test {
 
 MailLab::MailLab() {
@@ -7,6 +10,18 @@ MailLab::MailLab() {
   const std::vector<lab::LabUser> users = {{alice, password}, {bob, "b"}, {carol, "c"}, {dave, "d"}};
   dovecot = std::make_unique<lab::DovecotLab>(ca, users);
   postfix = std::make_unique<lab::PostfixLab>(ca, *dovecot, users);
+}
+
+std::vector<lab::StoredMessage> MailLab::wait_for(const std::string& user, std::size_t count,
+                                                 const std::string& mailbox) const {
+  using namespace std::chrono;
+  const auto deadline = steady_clock::now() + seconds(20);
+  auto found = dovecot->messages(user, mailbox);
+  while (found.size() < count && steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(50));
+    found = dovecot->messages(user, mailbox);
+  }
+  return found;
 }
 
 AccountConfig MailLab::account(bool implicit_tls, bool save_sent_copy) const {

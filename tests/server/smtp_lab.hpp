@@ -22,6 +22,10 @@ struct MailLab {
   std::unique_ptr<lab::DovecotLab> dovecot;
   std::unique_ptr<lab::PostfixLab> postfix;
 
+  // The mailbox's messages once there are at least `count` (at most 20 s).
+  std::vector<lab::StoredMessage> wait_for(const std::string& user, std::size_t count,
+                                           const std::string& mailbox = "INBOX") const;
+
   // alice's account; smtp over STARTTLS or implicit TLS (port 465).
   AccountConfig account(bool implicit_tls, bool save_sent_copy = false) const;
 };

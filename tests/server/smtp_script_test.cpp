@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "scripted_smtp_server.hpp"
-#include "smtp/smtp_base64.hpp"
+#include "builder/strict_base64.hpp"
 #include "smtp/smtp_session.hpp"
 #include "test_ca.hpp"
 
@@ -37,19 +37,11 @@ class SmtpScriptTest : public ::testing::Test {
     s->tls_mode = mode;
     return *s;
   }
-  // The opening up to a finished AUTH PLAIN, for tests of what follows.
   static std::vector<smtp_test::ScriptStep> opened(std::vector<std::string> extensions,
                                                    std::vector<smtp_test::ScriptStep> rest) {
-    extensions.push_back("AUTH PLAIN");
-    std::vector<smtp_test::ScriptStep> steps = {{ehlo_reply({"STARTTLS"})}, starttls, {ehlo_reply(extensions)}, auth_ok};
-    steps.insert(steps.end(), rest.begin(), rest.end());
-    return steps;
+    return smtp_test::opened_script(std::move(extensions), rest);
   }
-  static const Lines& opening_lines() {
-    static const Lines lines = {"EHLO [127.0.0.1]", "STARTTLS", "EHLO [127.0.0.1]",
-                                "AUTH PLAIN " + smtp_base64_encode(std::string("\0alice@tolvard.test\0pw", 22))};
-    return lines;
-  }
+  static Lines opening_lines() { return smtp_test::opened_lines("alice@tolvard.test", "pw"); }
   static Lines plus(Lines a, const Lines& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -60,7 +52,7 @@ lab::TestCa* SmtpScriptTest::ca_ = nullptr;
 
 // Openings that fail, each with the client's error and the lines sent.
 TEST_F(SmtpScriptTest, OpeningFailures) {
-  const std::string prompt_user = smtp_base64_encode("Username:");
+  const std::string prompt_user = encode_base64("Username:");
   struct Case {
     const char* name;
     smtp_test::ScriptStep greeting;
@@ -82,7 +74,7 @@ TEST_F(SmtpScriptTest, OpeningFailures) {
        {"EHLO [127.0.0.1]", "STARTTLS", "EHLO [127.0.0.1]"}},
       {"LOGIN prompt outside the table", greeting,
        {{ehlo_reply({"STARTTLS"})}, starttls, {ehlo_reply({"AUTH LOGIN"})},
-        {"334 " + smtp_base64_encode("Login name:") + "\r\n"}},
+        {"334 " + encode_base64("Login name:") + "\r\n"}},
        "internal client error: Unrecognized challenge",
        {"EHLO [127.0.0.1]", "STARTTLS", "EHLO [127.0.0.1]", "AUTH LOGIN"}},
       {"greeting refused", {"554 go away\r\n"}, {}, "permanent error (554): go away", {}},
@@ -105,7 +97,7 @@ TEST_F(SmtpScriptTest, OpeningFailures) {
             {"EHLO [127.0.0.1]", "STARTTLS", "EHLO [127.0.0.1]", "AUTH LOGIN"}};
   for (int i = 0; i < 10; ++i) {
     many.steps.push_back({"334 " + prompt_user + "\r\n"});
-    if (i < 9) many.sent.push_back(smtp_base64_encode("alice@tolvard.test"));
+    if (i < 9) many.sent.push_back(encode_base64("alice@tolvard.test"));
   }
   cases.push_back(many);
 
@@ -120,13 +112,13 @@ TEST_F(SmtpScriptTest, OpeningFailures) {
 }
 
 TEST_F(SmtpScriptTest, LoginAnswersEveryKnownPromptWhateverItsCase) {
-  const std::string user = smtp_base64_encode("alice@tolvard.test"), pass = smtp_base64_encode("pw");
+  const std::string user = encode_base64("alice@tolvard.test"), pass = encode_base64("pw");
   for (auto [u, p] : {std::pair<std::string, std::string>{"Username:", "Password:"}, {"username", "PASSWORD"},
                       {"User Name", "password:"}, {std::string("User Name\0", 10), std::string("Password\0", 9)}}) {
     SCOPED_TRACE(u);
     ScriptedSmtpServer server(*ca_, greeting,
                               {{ehlo_reply({"STARTTLS"})}, starttls, {ehlo_reply({"AUTH LOGIN XOAUTH2"})},
-                               {"334 " + smtp_base64_encode(u) + "\r\n"}, {"334 " + smtp_base64_encode(p) + "\r\n"},
+                               {"334 " + encode_base64(u) + "\r\n"}, {"334 " + encode_base64(p) + "\r\n"},
                                auth_ok});
     auto session = open_smtp_session(settings(server.port()));
     ASSERT_TRUE(session) << session.error().text();

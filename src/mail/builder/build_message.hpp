@@ -28,6 +28,9 @@ struct BuiltMessage {
   std::string bytes;  // the whole message, CRLF line ends, no Bcc header
 };
 
+// "构建邮件失败：{cause}" for a build the builder itself refuses.
+std::string message_build_error_text(std::string_view cause);
+
 // `message_id` is the complete header value with its angle brackets (drafts);
 // nullopt writes no Message-ID. Errors are the user-facing texts
 // ("发件地址无效：…", "收件人地址无效（…）：…", "附件 … 解码失败：…", "构建邮件失败：…").

@@ -98,4 +98,21 @@ char32_t next_scalar(std::string_view s, std::size_t& pos) {
   return v;
 }
 
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  std::size_t begin = 0, end = 0;
+  bool seen = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    if (is_white_space(next_scalar(text, pos))) continue;
+    if (!seen) begin = start, seen = true;
+    end = pos;
+  }
+  return seen ? text.substr(begin, end - begin) : std::string_view();
+}
+
 }  // namespace tolvard

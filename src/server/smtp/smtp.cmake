@@ -1,6 +1,5 @@
 # The SMTP client and the two bodies that send and test.
 target_sources(tolvard_server PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/smtp_base64.cpp
   ${CMAKE_CURRENT_LIST_DIR}/smtp_error.cpp
   ${CMAKE_CURRENT_LIST_DIR}/smtp_open.cpp
   ${CMAKE_CURRENT_LIST_DIR}/smtp_reply.cpp

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "smtp/smtp_base64.hpp"
+#include "builder/strict_base64.hpp"
 #include "smtp/smtp_session.hpp"
 
 namespace tolvard {
@@ -35,7 +35,7 @@ SmtpResult<SmtpReply> auth_plain(SmtpSession& session, const SmtpSettings& setti
   token += settings.user;
   token += '\0';
   token += settings.password;
-  auto reply = require_positive(session.command("AUTH PLAIN " + smtp_base64_encode(token)));
+  auto reply = require_positive(session.command("AUTH PLAIN " + encode_base64(token)));
   // The credentials went with the command; a challenge has nothing to answer.
   if (reply && reply->code == 334) return smtp_fail(SmtpErrorKind::Client, smtp_text::unrecognized_challenge);
   return reply;
@@ -46,10 +46,10 @@ SmtpResult<SmtpReply> auth_login(SmtpSession& session, const SmtpSettings& setti
   int prompts = 0;
   while (reply && reply->code == 334) {
     if (++prompts > max_login_prompts) return smtp_fail(SmtpErrorKind::Response, smtp_text::too_many_challenges);
-    const auto prompt = smtp_base64_decode(reply->lines.empty() ? std::string{} : reply->lines.front());
+    const auto prompt = decode_base64_strict(reply->lines.empty() ? std::string{} : reply->lines.front());
     std::string answer;
-    if (prompt && one_of(user_prompts, *prompt)) answer = smtp_base64_encode(settings.user);
-    else if (prompt && one_of(password_prompts, *prompt)) answer = smtp_base64_encode(settings.password);
+    if (prompt && one_of(user_prompts, *prompt)) answer = encode_base64(settings.user);
+    else if (prompt && one_of(password_prompts, *prompt)) answer = encode_base64(settings.password);
     else return smtp_fail(SmtpErrorKind::Client, smtp_text::unrecognized_challenge);
     reply = require_positive(session.command(answer));
   }
