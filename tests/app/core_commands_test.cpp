@@ -252,7 +252,7 @@ TEST_F(Core, SendWithSentCopyAndDrafts) {
 
   const char* out = R"({"to":"bob@tolvard.test","cc":"","bcc":"","subject":"周报","text":"正文","attachments":[]})";
   auto draft = call(*app, "save_draft", std::string(R"({"accountId":"alice@tolvard.test","draftId":"d-7","out":)") + out + "}");
-  ASSERT_TRUE(draft) << "[" << draft.error() << "]";
+  ASSERT_TRUE(draft) << draft.error();
   EXPECT_EQ(lab->dovecot->messages(alice, "Drafts").size(), 1u);
   ASSERT_EQ(call(*app, "discard_draft", R"({"accountId":"alice@tolvard.test","draftId":"d-7"})").value(), "null");
   EXPECT_EQ(lab->dovecot->messages(alice, "Drafts").size(), 0u);
