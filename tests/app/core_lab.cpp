@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
+#include <thread>
 
 #include "json/json_text_reader.hpp"
 #include "records_json.hpp"
@@ -67,6 +69,39 @@ std::string test_message(std::string_view subject, std::string_view attachment) 
                     "Content-Disposition: attachment; filename=\"{}\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
                     "aGVsbG8gYXR0YWNobWVudA==\r\n--b1--\r\n",
                     attachment);
+}
+
+}  // namespace tolvard::core_test
+
+namespace tolvard::core_test {
+
+HeadlessProcess::HeadlessProcess() : dir_("headless") {
+  process_ = lab::LabProcess({TOLVARD_HEADLESS_BIN}, dir_ / "headless.log");
+  constexpr std::string_view marker = "Tolvard Mail headless host: http://127.0.0.1:";
+  for (int i = 0; i < 400; ++i) {
+    std::string text = log();
+    if (auto at = text.find(marker); at != std::string::npos && text.find('\n', at) != std::string::npos) {
+      std::string rest = text.substr(at + marker.size());
+      port_ = static_cast<std::uint16_t>(std::stoul(rest));
+      auto s = rest.find("secret=");
+      secret_ = rest.substr(s + 7, rest.find('\n') - s - 7);
+      return;
+    }
+    if (!process_.running()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  throw std::runtime_error("tolvard-headless printed no address:\n" + log());
+}
+
+std::string HeadlessProcess::log() const { return lab::read_file(dir_ / "headless.log"); }
+
+lab::HttpResponse HeadlessProcess::command(std::string_view name, std::string_view args_json) const {
+  lab::HttpRequest r;
+  r.method = "POST";
+  r.target = "/command/" + std::string(name);
+  r.headers = {{"X-Tolvard-Secret", secret_}, {"Content-Type", "application/json"}};
+  r.body = std::string(args_json);
+  return lab::http_request(port_, r);
 }
 
 }  // namespace tolvard::core_test

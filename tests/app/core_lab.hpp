@@ -36,3 +36,30 @@ Result<std::string> call(App& app, std::string_view command, std::string_view ar
 std::string test_message(std::string_view subject, std::string_view attachment = {});
 
 }  // namespace tolvard::core_test
+
+#include "http_client.hpp"
+#include "lab_dir.hpp"
+#include "lab_process.hpp"
+
+namespace tolvard::core_test {
+
+// The tolvard-headless program as a child of the test, with the test's
+// environment (keyring, HOME, SSL_CERT_FILE); stopped by the destructor.
+class HeadlessProcess {
+ public:
+  HeadlessProcess();  // throws std::runtime_error when it prints no address
+  std::uint16_t port() const { return port_; }
+  const std::string& secret() const { return secret_; }
+  std::string log() const;
+
+  // POST /command/{name} with the secret; the status and the body.
+  lab::HttpResponse command(std::string_view name, std::string_view args_json) const;
+
+ private:
+  lab::LabDir dir_;
+  lab::LabProcess process_;
+  std::uint16_t port_ = 0;
+  std::string secret_;
+};
+
+}  // namespace tolvard::core_test
