@@ -15,6 +15,7 @@
 // the runtime of the command futures; nothing of the core is global.
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,6 +64,8 @@ struct App {
 void start_watcher(App& app, AccountConfig account);
 
 struct SetupOptions {
+  // The user's data folder; empty: the environment's ($XDG_DATA_HOME, ...).
+  std::filesystem::path user_data_dir;
   EventSink emit;
   WatchTimings timings;
   Runtime::Options runtime;
