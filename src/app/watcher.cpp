@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "imap/imap_session.hpp"
+#include "future_steps.hpp"
 #include "json/json_writer.hpp"
 #include "net/io_limits.hpp"
 #include "password_entry.hpp"
@@ -109,7 +110,8 @@ void watch_account(WatcherContext context) {
       return;
     }
     {
-      Result<ImapSession> session = connect_imap(context.account, std::string(password->view()));
+      Result<ImapSession> session = with_password(
+          *password, [&](const std::string& text) { return connect_imap(context.account, text); });
       password = SecretString();
       if (session && session->select("INBOX") && idle_cycles(context, *session)) return;
       // Any failure: the session (if any) closes here without LOGOUT and
