@@ -131,7 +131,16 @@ void start_watcher(const std::shared_ptr<Watchers>& watchers, const EventSink& e
   watchers->by_account[id] = stop;
   WatcherContext context{emit, std::move(account), stop, watchers, timings};
   try {
-    std::thread(watch_account, std::move(context)).detach();
+    std::thread([context = std::move(context)]() mutable {
+      WatcherContext mine = context;
+      try {
+        watch_account(std::move(context));
+      } catch (...) {
+        // Nothing may end the process from a watcher; this one ends and
+        // leaves the account free to be watched again.
+        forget_self(mine);
+      }
+    }).detach();
   } catch (...) {
     // No thread: leave no entry behind, so a later start can try again.
     watchers->by_account.erase(id);
