@@ -84,6 +84,23 @@ TEST_F(FakeServerTest, CapabilityAskedForIdWhenLoginNamesNone) {
   EXPECT_EQ(fake.commands(), (std::vector<std::string>{R"(LOGIN "fake@tolvard.test" "pw")", "CAPABILITY", "LOGOUT"}));
 }
 
+TEST_F(FakeServerTest, CapabilityNamesCompareExactlyExceptTheAuthPrefix) {
+  FakeImap fake(*ca_);
+  fake.capabilities = "IMAP4rev1 AUTH=PLAIN move UIDPLUS";
+  fake.start();
+  auto s = connect_imap(fake.account(), "pw");
+  ASSERT_TRUE(s) << s.error();
+  const std::pair<const char*, bool> cases[] = {{"UIDPLUS", true},     {"uidplus", false},
+                                                {"move", true},        {"MOVE", false},
+                                                {"auth=PLAIN", true},  {"AUTH=plain", false},
+                                                {"IDLE", false}};
+  for (auto [name, present] : cases) EXPECT_EQ(has_capability(*s, name), present) << name;
+  s->logout();
+  auto cmds = fake.commands();
+  // One CAPABILITY for the ID check, then one per question.
+  EXPECT_EQ(std::count(cmds.begin(), cmds.end(), "CAPABILITY"), 1 + std::ssize(cases));
+}
+
 TEST_F(FakeServerTest, DeleteWithoutMoveOrUidplus) {
   for (std::string caps : {"IMAP4rev1", "IMAP4rev1 move uidplus"}) {
     FakeImap fake(*ca_);
@@ -243,6 +260,29 @@ TEST_F(FakeServerTest, FailuresThatCloseWithoutLogout) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), c.error);
     EXPECT_FALSE(sent(fake, "LOGOUT")) << c.refuse;
+  }
+}
+
+TEST_F(FakeServerTest, HostileRepliesBecomeTheClientsTexts) {
+  struct Case {
+    std::string command;
+    std::vector<std::string> lines;
+    std::string error;
+  } cases[] = {
+      {"LIST", {"* LIST () \"/\" \"Tr\xE9sor\"", "{tag} OK done"}, "读取文件夹失败：Unable to parse data as UTF-8 text"},
+      {"LIST", {"* LIST (\\Trash \"/\" Trash", "{tag} OK done"}, "读取文件夹失败：Unable to parse status response"},
+      {"SELECT", {"+ send more", "{tag} OK done"}, "打开文件夹失败：Encountered unexpected parse response"},
+      {"SELECT", {"b9 OK not yours"}, "打开文件夹失败：Encountered unexpected parse response"},
+      {"FETCH", {"* 1 FETCH (BODY[] {2000000000}", "x"}, "读取邮件失败：Unable to parse status response"},
+      {"FETCH", {"* 1 FETCH (UID 1 BODY[] " + std::string(9u << 20, 'x')}, "读取邮件失败：Unable to parse status response"},
+  };
+  for (const auto& c : cases) {
+    FakeImap fake(*ca_);
+    fake.reply(c.command, c.lines);
+    fake.start();
+    auto r = fetch_folder_blocking(fake.account(), "pw", "trash", std::nullopt);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), c.error);
   }
 }
 

@@ -58,7 +58,6 @@ TEST_F(SessionTest, EveryFolderRoleResolves) {
   EXPECT_TRUE(has_capability(*s, "MOVE"));
   EXPECT_TRUE(has_capability(*s, "UIDPLUS"));
   EXPECT_FALSE(has_capability(*s, "move"));
-  EXPECT_TRUE(has_capability(*s, "AUTH=PLAIN") || !has_capability(*s, "auth=PLAIN"));
   s->logout();
 }
 

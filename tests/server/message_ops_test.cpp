@@ -51,6 +51,12 @@ const std::string kAttachments =
     "Content-Transfer-Encoding: base64\r\n"
     "\r\n"
     "JVBERg==\r\n"
+    "--b1\r\n"
+    "Content-Type: text/html; charset=gb2312; name=\"page.html\"\r\n"
+    "Content-Disposition: attachment\r\n"
+    "Content-Transfer-Encoding: base64\r\n"
+    "\r\n"
+    "PHA+xOO6wzwvcD4=\r\n"
     "--b1--\r\n";
 
 TEST_F(MessageOpsTest, FlagsBothWays) {
@@ -108,6 +114,7 @@ TEST_F(MessageOpsTest, DownloadEachAttachmentKind) {
       {"笔记.txt", "café"},
       {"附件", "Subject: inner\r\n\r\ninner body"},
       {"附件", "%PDF"},
+      {"page.html", "<p>你好</p>"},  // text parts come back as UTF-8
   };
   for (std::size_t i = 0; i < std::size(want); ++i) {
     auto r = download_attachment_blocking(a, "secret", "inbox", 1, i);
@@ -115,7 +122,7 @@ TEST_F(MessageOpsTest, DownloadEachAttachmentKind) {
     EXPECT_EQ(r->name, want[i].name) << i;
     EXPECT_TRUE(r->bytes.starts_with(want[i].bytes)) << i << ": " << r->bytes;
   }
-  EXPECT_EQ(download_attachment_blocking(a, "secret", "inbox", 1, 4).error(), "附件不存在");
+  EXPECT_EQ(download_attachment_blocking(a, "secret", "inbox", 1, 5).error(), "附件不存在");
   EXPECT_EQ(download_attachment_blocking(a, "secret", "inbox", 9, 0).error(), "邮件已不存在");
   // The download is a PEEK: the message stays unread.
   EXPECT_EQ(flags_of(a, "INBOX", 0), "");

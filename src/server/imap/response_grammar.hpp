@@ -16,6 +16,4 @@ enum class ParseFault { Syntax, NotUtf8 };
 std::optional<Response> parse_response_bytes(std::string_view raw, const ParseLimits& limits,
                                              ParseFault& fault);
 
-bool is_valid_utf8(std::string_view text);
-
 }  // namespace tolvard::imap

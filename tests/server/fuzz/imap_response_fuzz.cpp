@@ -18,6 +18,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (const std::string* m = f->whole_message()) (void)m->size();
     }
   }
-  (void)is_valid_utf8(raw);
   return 0;
 }
