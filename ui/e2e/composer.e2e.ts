@@ -1,30 +1,16 @@
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 import { DRAFT_ID_DOMAIN } from '../src/compose/draftId';
 import { calls, mailItem, ME, release, script, withFakeShell } from './fakeShell';
-import { launchBrowser, servePage, type Served } from './harness';
+import { browserSuite } from './harness';
 
-let browser: Browser;
-let site: Served;
+const suite = browserSuite();
 let page: Page;
-
-beforeAll(async () => {
-  [browser, site] = await Promise.all([launchBrowser(), servePage()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await site?.close();
-});
-afterEach(async () => {
-  await page?.context().close();
-});
 
 const hostileDraft = `<p>草稿<b>正文</b></p><img src="data:image/png;base64,xx" onerror="parent.__TOLVARD_BRIDGE__.invoke('hacked',{});window.__hacked=1">`;
 
 async function open() {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-  page = await context.newPage();
-  await withFakeShell(page, {
+  page = await suite.open({}, (p) => withFakeShell(p, {
     accounts: [ME],
     folders: {
       'me@example.com|inbox': [mailItem(1, { subject: '项目进度', to: 'me@example.com, li@example.com' })],
@@ -32,8 +18,7 @@ async function open() {
         mailItem(7, { folder: 'drafts', subject: '未完成的草稿', message_id: `draft-keep01@${DRAFT_ID_DOMAIN}`, html: hostileDraft, to: 'li@example.com' }),
       ],
     },
-  });
-  await page.goto(site.url);
+  }));
   await page.locator('[data-mail-id]').first().click();
 }
 

@@ -1,26 +1,12 @@
 import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { launchBrowser, screenshot, servePage, type Served } from './harness';
+import { describe, expect, it } from 'vitest';
+import { browserSuite, screenshot } from './harness';
 
-let browser: Browser;
-let site: Served;
+const suite = browserSuite();
 let page: Page;
 
-beforeAll(async () => {
-  [browser, site] = await Promise.all([launchBrowser(), servePage()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await site?.close();
-});
-afterEach(async () => {
-  await page?.context().close();
-});
-
 async function open(width = 1280, height = 800, extra: Parameters<Browser['newContext']>[0] = {}) {
-  const context = await browser.newContext({ viewport: { width, height }, locale: 'zh-CN', ...extra });
-  page = await context.newPage();
-  await page.goto(site.url);
+  page = await suite.open({ viewport: { width, height }, ...extra });
   await page.locator('[data-mail-id]').first().waitFor();
 }
 
