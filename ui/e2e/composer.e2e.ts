@@ -125,4 +125,43 @@ describe('composer with the native side', () => {
     await page.getByRole('button', { name: '移除 说明.txt' }).waitFor();
     expect(await page.getByText('附件总大小不能超过').count()).toBe(0);
   });
+
+  it('formats, links only web and mail addresses, switches to plain text and suggests contacts', async () => {
+    await open();
+    await compose('格式');
+    const editor = page.locator('[contenteditable][aria-label="正文"]');
+    await editor.click();
+    await page.keyboard.type('重要通知');
+    await page.keyboard.press('Control+a');
+    await page.getByRole('button', { name: '加粗' }).click();
+    await page.getByRole('combobox', { name: '字号' }).selectOption('5');
+    expect(await editor.innerHTML()).toContain('<font size="5">重要通知</font>');
+    expect(await editor.innerHTML()).toMatch(/<b>.*重要通知.*<\/b>/);
+
+    await editor.click();
+    await page.keyboard.press('Control+a');
+    await page.getByRole('button', { name: '链接' }).click();
+    await page.getByRole('textbox', { name: '链接地址' }).fill('javascript:alert(1)');
+    await page.getByRole('button', { name: '插入', exact: true }).click();
+    expect(await editor.innerHTML()).not.toContain('<a');
+    await page.keyboard.press('Control+a');
+    await page.getByRole('button', { name: '链接' }).click();
+    await page.getByRole('textbox', { name: '链接地址' }).fill('https://example.com/');
+    await page.getByRole('button', { name: '插入', exact: true }).click();
+    expect(await editor.innerHTML()).toContain('<a href="https://example.com/">');
+
+    await page.getByRole('button', { name: '切换为纯文本' }).click();
+    const plain = page.getByRole('textbox', { name: '正文' });
+    expect(await plain.inputValue()).toContain('重要通知');
+    expect(await page.getByRole('button', { name: '加粗' }).count()).toBe(0);
+    await plain.fill('第一行\n<第二行>');
+    await page.getByRole('button', { name: '切换为富文本' }).click();
+    await expect.poll(() => editor.innerHTML()).toBe('第一行<br>&lt;第二行&gt;');
+
+    const to = page.getByRole('textbox', { name: '收件人' });
+    await to.fill('LI@');
+    await page.getByRole('button', { name: 'li@example.com' }).click();
+    await page.locator('[data-valid="true"]', { hasText: 'li@example.com' }).waitFor();
+    expect(await to.inputValue()).toBe('');
+  });
 });
