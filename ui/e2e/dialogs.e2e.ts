@@ -1,29 +1,14 @@
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 import type { AccountConfig } from '../src/lib/records';
 import { calls, mailItem, ME, script, withFakeShell } from './fakeShell';
-import { launchBrowser, screenshot, servePage, type Served } from './harness';
+import { browserSuite, screenshot } from './harness';
 
-let browser: Browser;
-let site: Served;
+const suite = browserSuite();
 let page: Page;
 
-beforeAll(async () => {
-  [browser, site] = await Promise.all([launchBrowser(), servePage()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await site?.close();
-});
-afterEach(async () => {
-  await page?.context().close();
-});
-
 async function open(accounts: AccountConfig[]) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-  page = await context.newPage();
-  await withFakeShell(page, { accounts, folders: { 'me@example.com|inbox': [mailItem(1)] } });
-  await page.goto(site.url);
+  page = await suite.open({}, (p) => withFakeShell(p, { accounts, folders: { 'me@example.com|inbox': [mailItem(1)] } }));
 }
 
 describe('dialogs with the native side', () => {

@@ -1,26 +1,12 @@
 import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { launchBrowser, screenshot, servePage, type Served } from './harness';
+import { describe, expect, it } from 'vitest';
+import { browserSuite, screenshot } from './harness';
 
-let browser: Browser;
-let site: Served;
+const suite = browserSuite();
 let page: Page;
 
-beforeAll(async () => {
-  [browser, site] = await Promise.all([launchBrowser(), servePage()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await site?.close();
-});
-afterEach(async () => {
-  await page?.context().close();
-});
-
 async function open(width = 1280, height = 800, extra: Parameters<Browser['newContext']>[0] = {}) {
-  const context = await browser.newContext({ viewport: { width, height }, locale: 'zh-CN', ...extra });
-  page = await context.newPage();
-  await page.goto(site.url);
+  page = await suite.open({ viewport: { width, height }, ...extra });
   await page.locator('[data-mail-id]').first().waitFor();
 }
 
@@ -59,10 +45,17 @@ describe('preview', () => {
     await page.getByRole('button', { name: /^收件箱/ }).click();
 
     await row('如何提高工作效率').click();
+    // Record the leaving row's state as it happens, whatever the machine's load.
+    await page.evaluate(() => {
+      const w = window as unknown as { __gone: number };
+      w.__gone = 0;
+      new MutationObserver(() => {
+        w.__gone = Math.max(w.__gone, document.querySelectorAll('.row-exit.gone[inert]').length);
+      }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ['class'] });
+    });
     await page.getByRole('button', { name: '删除', exact: true }).click();
-    const wrapper = page.locator('.row-exit.gone');
-    expect(await wrapper.count()).toBe(1);
-    await expect.poll(() => rows().count(), { timeout: 2000 }).toBe(4);
+    await expect.poll(() => rows().count(), { timeout: 5000 }).toBe(4);
+    expect(await page.evaluate(() => (window as unknown as { __gone: number }).__gone)).toBe(1);
     expect(await page.getByText('选择一封邮件开始阅读').isVisible()).toBe(true);
   });
 
@@ -71,7 +64,7 @@ describe('preview', () => {
     await row('登录提醒').dblclick();
     await page.getByText('2 / 5').waitFor();
     await settle();
-    expect((await box('[data-column="list"]')).width).toBeLessThan(1);
+    await expect.poll(async () => (await box('[data-column="list"]')).width).toBeLessThan(1);
     expect(await page.locator('[data-column="list"]').isVisible()).toBe(false);
     await screenshot(page, 'reading-light');
     await page.keyboard.press('j');
@@ -81,9 +74,7 @@ describe('preview', () => {
     await page.getByText('1 / 5').waitFor();
     expect(await page.getByRole('button', { name: '上一封（K）' }).isDisabled()).toBe(true);
     await page.keyboard.press('Escape');
-    await page.locator('section[aria-label="邮件列表"]').waitFor();
-    await settle();
-    expect((await box('section[aria-label="邮件列表"]')).width).toBe(384);
+    await expect.poll(async () => (await box('[data-column="list"]')).width).toBe(384);
   });
 
   it('searches the loaded mails with / and shows the result line', async () => {

@@ -72,6 +72,8 @@ export function ComposeWindow({ init, closing }: { init: ComposeInit; closing: b
   const editor = useRef<HTMLDivElement>(null);
   const savedEdits = useRef(0);
   const linkRange = useRef<Range | null>(null);
+  const sizeRange = useRef<Range | null>(null);
+  const [fontSize, setFontSize] = useState('3');
   const fileInput = useRef<HTMLInputElement>(null);
   const imageInput = useRef<HTMLInputElement>(null);
   // Saves of this draft run one after another, and a send waits for them, so
@@ -260,12 +262,17 @@ export function ComposeWindow({ init, closing }: { init: ComposeInit; closing: b
     bump();
   };
 
-  const insertLink = () => {
+  const restoreSelection = (range: Range | null) => {
+    editor.current?.focus();
     const sel = window.getSelection();
-    if (linkRange.current && sel) {
+    if (range && sel) {
       sel.removeAllRanges();
-      sel.addRange(linkRange.current);
+      sel.addRange(range);
     }
+  };
+
+  const insertLink = () => {
+    restoreSelection(linkRange.current);
     if (/^(https?:|mailto:)/i.test(linkText.trim())) format('createLink', linkText.trim());
     setLinkOpen(false);
   };
@@ -410,20 +417,28 @@ export function ComposeWindow({ init, closing }: { init: ComposeInit; closing: b
               <button title="插入图片" aria-label="插入图片" className={tool} onMouseDown={keep} onClick={() => imageInput.current?.click()}>
                 <ImageIcon size={16} />
               </button>
-              <span className="mx-1 flex items-center gap-0.5 text-muted" aria-label="字号">
+              <label className="mx-1 flex items-center gap-1 text-muted">
                 <Type size={14} />
-                {(
-                  [
-                    ['小', '2'],
-                    ['中', '3'],
-                    ['大', '5'],
-                  ] as const
-                ).map(([label, size]) => (
-                  <button key={size} className="rounded px-1.5 text-sm hover:bg-hover hover:text-ink" onMouseDown={keep} onClick={() => format('fontSize', size)}>
-                    {label}
-                  </button>
-                ))}
-              </span>
+                <select
+                  aria-label="字号"
+                  className="rounded bg-transparent text-sm outline-none hover:text-ink"
+                  value={fontSize}
+                  // The list takes the focus: keep the editor's selection to apply the size to.
+                  onMouseDown={() => {
+                    const sel = window.getSelection();
+                    sizeRange.current = sel && sel.rangeCount > 0 ? sel.getRangeAt(0).cloneRange() : null;
+                  }}
+                  onChange={(e) => {
+                    setFontSize(e.target.value);
+                    restoreSelection(sizeRange.current);
+                    format('fontSize', e.target.value);
+                  }}
+                >
+                  <option value="2">小</option>
+                  <option value="3">中</option>
+                  <option value="5">大</option>
+                </select>
+              </label>
             </>
           )}
           <div className="flex-1" />
