@@ -511,7 +511,7 @@ export function ComposeWindow({ init, closing }: { init: ComposeInit; closing: b
           </button>
           <span className="text-xs text-muted">{savedAt ? `草稿已自动保存 ${savedAt}` : '停止输入 3 秒后自动保存草稿'}</span>
         </div>
-        <div className="absolute right-0 bottom-0 h-4 w-4 cursor-nwse-resize" onPointerDown={startResize} aria-hidden="true" />
+        <div className="absolute right-0 bottom-0 h-5 w-5 cursor-nwse-resize" onPointerDown={startResize} aria-hidden="true" />
       </div>
     </div>
   );
