@@ -51,7 +51,7 @@ bool is_unreachable(const GError* e) {
     case G_DBUS_ERROR_BAD_ADDRESS:
       return true;
     default:
-      return e->code >= G_DBUS_ERROR_SPAWN_EXEC_FAILED && e->code <= G_DBUS_ERROR_SPAWN_FAILED;
+      return e->code >= G_DBUS_ERROR_SPAWN_EXEC_FAILED && e->code <= G_DBUS_ERROR_SPAWN_NO_MEMORY;
   }
 }
 

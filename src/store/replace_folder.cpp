@@ -154,6 +154,8 @@ Result<void> replace_folder(Store& store, std::string_view account, std::string_
       }
     }
 
+    // An unchanged folder is left alone, index included: that is the common
+    // case, and it then costs one read of the folder.
     if (kept.size() != cached->size() || !inserts.empty()) {
       auto del = prepare_for_folder(db, sql::delete_mail, account, folder);
       if (!del) return fail(del.error());

@@ -6,7 +6,7 @@
 #include <cctype>
 
 #include "builder/strict_base64.hpp"
-#include "mime/utf8_text.hpp"
+#include "utf8_text.hpp"
 
 namespace tolvard {
 namespace {
@@ -37,7 +37,9 @@ std::vector<std::string> encoded_words(std::string_view text) {
   return words;
 }
 
-// Tokens that may stand on separate folded lines, in order.
+// Tokens that may stand on separate folded lines, in order. A word too long
+// to fold (or text that is not printable ASCII) goes out as encoded words,
+// which split anywhere.
 std::vector<std::string> text_tokens(std::string_view value) {
   if (!is_printable_ascii(value)) return encoded_words(value);
   std::vector<std::string> tokens;
@@ -45,6 +47,7 @@ std::vector<std::string> text_tokens(std::string_view value) {
   while (start <= value.size()) {
     const std::size_t space = value.find(' ', start);
     tokens.emplace_back(value.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start));
+    if (tokens.back().size() > kLineLimit - 12) return encoded_words(value);
     if (space == std::string_view::npos) break;
     start = space + 1;
   }

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "mime/utf8_text.hpp"
+#include "utf8_text.hpp"
 
 namespace tolvard {
 namespace {

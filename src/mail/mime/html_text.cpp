@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "mime/named_references.hpp"
-#include "mime/utf8_text.hpp"
+#include "utf8_text.hpp"
 
 namespace tolvard {
 
