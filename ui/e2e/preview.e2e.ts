@@ -28,9 +28,10 @@ describe('preview', () => {
     await screenshot(page, 'mailbox-light');
     await page.getByRole('button', { name: '切换到深色' }).click();
     expect(await page.evaluate(() => document.documentElement.classList.contains('dark'))).toBe(true);
-    // The switch does not animate colours: the panel is dark at once.
-    const bg = await page.locator('main').evaluate((el) => getComputedStyle(el).backgroundColor);
-    expect(bg).toBe('rgb(27, 31, 38)');
+    // The switch does not animate colours: even a button, whose colours
+    // otherwise transition, has its dark accent at once.
+    const bg = await page.getByRole('button', { name: '写邮件' }).evaluate((el) => getComputedStyle(el).backgroundColor);
+    expect(bg).toBe('rgb(74, 141, 255)');
     await screenshot(page, 'mailbox-dark');
   });
 
