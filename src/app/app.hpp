@@ -11,10 +11,16 @@
 //      account id as a JSON string; called on watcher threads) to its page;
 //   4. reads app.close_to_tray when its window is closed.
 //
+// Arguments are the parsed JSON argument object (CommandArgs(value)), or
+// CommandArgs::bytes() for a request that carried raw bytes. Destroying the
+// App waits for server bodies still running; watcher threads keep only
+// copies of the sink (which must stay callable) and end with the process.
+//
 // The App holds the three managed states (Store, Watchers, CloseToTray) and
 // the runtime of the command futures; nothing of the core is global.
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,6 +69,8 @@ struct App {
 void start_watcher(App& app, AccountConfig account);
 
 struct SetupOptions {
+  // The user's data folder; empty: the environment's ($XDG_DATA_HOME, ...).
+  std::filesystem::path user_data_dir;
   EventSink emit;
   WatchTimings timings;
   Runtime::Options runtime;

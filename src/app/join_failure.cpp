@@ -4,29 +4,10 @@
 
 #include <optional>
 
+#include "utf8_text.hpp"
+
 namespace tolvard {
 namespace {
-
-// Decodes one UTF-8 sequence at `i`; a malformed byte reads as U+FFFD.
-char32_t next_code_point(std::string_view s, std::size_t& i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char b = byte(i);
-  int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (len == 0 || i + len > s.size()) {
-    ++i;
-    return len == 1 ? b : 0xFFFD;
-  }
-  char32_t cp = len == 1 ? b : b & (0x7F >> len);
-  for (int k = 1; k < len; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  i += len;
-  return cp;
-}
 
 // Controls, format characters, separators other than the space, private
 // use and non-characters do not print.
@@ -39,24 +20,6 @@ bool printable(char32_t c) {
   if (c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x205F || c == 0x3000 || c == 0xA0)
     return false;
   return true;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 std::optional<std::string> message_of(std::exception_ptr error) {
@@ -76,9 +39,11 @@ std::optional<std::string> message_of(std::exception_ptr error) {
 }  // namespace
 
 std::string quote_panic_message(std::string_view message) {
+  // A message is text; stray bytes read as U+FFFD, as a runtime's text would hold.
+  std::string text = sanitize_utf8(message);
   std::string out = "\"";
-  for (std::size_t i = 0; i < message.size();) {
-    char32_t c = next_code_point(message, i);
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t c = next_scalar(text, i);
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;

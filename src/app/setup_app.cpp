@@ -14,7 +14,8 @@ std::string fatal_setup_text(std::string_view error) {
 }
 
 Result<std::unique_ptr<App>> setup_app(SetupOptions options) {
-  AppDataFolder folder = AppDataFolder::from_environment();
+  AppDataFolder folder = options.user_data_dir.empty() ? AppDataFolder::from_environment()
+                                                       : AppDataFolder(options.user_data_dir);
   auto dir = folder.ensure();
   if (!dir) return fail(dir.error());
   auto store = Store::open(*dir / "cache.db");

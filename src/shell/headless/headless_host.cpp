@@ -1,6 +1,7 @@
 #include "headless_host.hpp"
 
 #include <sys/random.h>
+#include <sys/socket.h>
 
 #include <fmt/format.h>
 
@@ -106,15 +107,24 @@ HeadlessHost::~HeadlessHost() {
 }
 
 Result<std::uint16_t> HeadlessHost::listen(std::uint16_t port) {
+  // Our own socket, for a listen backlog that takes a burst of page
+  // requests (GLib's default of 10 makes the rest wait for SYN retries).
+  GError* error = nullptr;
+  GSocket* socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, &error);
   GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
   GSocketAddress* address = g_inet_socket_address_new(loopback, port);
   g_object_unref(loopback);
-  GError* error = nullptr;
-  gboolean ok = soup_server_listen(server_, address, static_cast<SoupServerListenOptions>(0), &error);
+  bool ok = socket != nullptr;
+  if (ok) {
+    g_socket_set_listen_backlog(socket, SOMAXCONN);
+    ok = g_socket_bind(socket, address, TRUE, &error) && g_socket_listen(socket, &error) &&
+         soup_server_listen_socket(server_, socket, static_cast<SoupServerListenOptions>(0), &error);
+  }
   g_object_unref(address);
+  if (socket) g_object_unref(socket);
   if (!ok) {
-    std::string text = error->message;
-    g_error_free(error);
+    std::string text = error ? error->message : "cannot listen";
+    g_clear_error(&error);
     return fail(text);
   }
   GSList* uris = soup_server_get_uris(server_);
