@@ -8,7 +8,8 @@ const suite = browserSuite();
 let page: Page;
 
 async function open(accounts: AccountConfig[]) {
-  page = await suite.open({}, (p) => withFakeShell(p, { accounts, folders: { 'me@example.com|inbox': [mailItem(1)] } }));
+  const attachments = [{ name: '合同.pdf', size: 2048 }, { name: '报价.xlsx', size: 3 * 1048576 }];
+  page = await suite.open({}, (p) => withFakeShell(p, { accounts, folders: { 'me@example.com|inbox': [mailItem(1, { attachments })] } }));
 }
 
 describe('dialogs with the native side', () => {
@@ -88,5 +89,17 @@ describe('dialogs with the native side', () => {
     await page.getByRole('button', { name: '移除' }).click();
     await page.getByRole('status').filter({ hasText: '移除失败：删除授权码失败：locked' }).waitFor();
     expect(messages).toEqual(['移除账号 me@example.com？\n只会删除本机缓存和已保存的授权码，不影响服务器上的邮件。']);
+  });
+
+  it('downloads an attachment by its position and says where it went, or why not', async () => {
+    await open([ME]);
+    await page.locator('[data-mail-id]').first().click();
+    await page.getByText('2 个附件').waitFor();
+    await page.getByRole('button', { name: /报价.xlsx\s*3.0 MB/ }).click();
+    await page.getByRole('status').filter({ hasText: '已保存到 /home/user/Downloads/attachment-1' }).waitFor();
+    expect((await calls(page, 'download_attachment'))[0].args).toEqual({ accountId: 'me@example.com', folder: 'inbox', uid: 1, index: 1 });
+    await script(page, 'download_attachment', { error: '邮件已不存在' });
+    await page.getByRole('button', { name: /合同.pdf\s*2 KB/ }).click();
+    await page.getByRole('status').filter({ hasText: '下载失败：邮件已不存在' }).waitFor();
   });
 });

@@ -28,9 +28,10 @@ describe('preview', () => {
     await screenshot(page, 'mailbox-light');
     await page.getByRole('button', { name: '切换到深色' }).click();
     expect(await page.evaluate(() => document.documentElement.classList.contains('dark'))).toBe(true);
-    // The switch does not animate colours: the panel is dark at once.
-    const bg = await page.locator('main').evaluate((el) => getComputedStyle(el).backgroundColor);
-    expect(bg).toBe('rgb(27, 31, 38)');
+    // The switch does not animate colours: even a button, whose colours
+    // otherwise transition, has its dark accent at once.
+    const bg = await page.getByRole('button', { name: '写邮件' }).evaluate((el) => getComputedStyle(el).backgroundColor);
+    expect(bg).toBe('rgb(74, 141, 255)');
     await screenshot(page, 'mailbox-dark');
   });
 
@@ -116,6 +117,39 @@ describe('preview', () => {
     await dialog.waitFor();
     await page.getByRole('button', { name: '关闭（自动存为草稿）' }).click();
     await expect.poll(() => dialog.count()).toBe(0);
+  });
+
+  it('the compose window moves by its title bar and resizes from its corner, within bounds', async () => {
+    await open();
+    await page.keyboard.press('c');
+    const dialog = page.getByRole('dialog', { name: '写邮件' });
+    await dialog.waitFor();
+    await dialog.evaluate((el) => Promise.all(el.getAnimations().map((a) => a.finished)));
+    const start = (await dialog.boundingBox())!;
+    // 720 wide, round(0.78 × 800) high, 24 px from the right and bottom edges.
+    expect(start).toMatchObject({ width: 720, height: 624, x: 1280 - 720 - 24, y: 800 - 624 - 24 });
+    const title = page.getByText('发件人：demo@qq.com');
+    const t = (await title.boundingBox())!;
+    await page.mouse.move(t.x + 5, t.y + 5);
+    await page.mouse.down();
+    await page.mouse.move(t.x - 2000, t.y - 2000, { steps: 5 });
+    await page.mouse.up();
+    const moved = (await dialog.boundingBox())!;
+    expect(moved.x).toBe(120 - 720);
+    expect(moved.y).toBe(0);
+    // Only 120 px stay visible; drag it back by that part of the title bar.
+    await page.mouse.move(60, 20);
+    await page.mouse.down();
+    await page.mouse.move(860, 120, { steps: 5 });
+    await page.mouse.up();
+    const back = (await dialog.boundingBox())!;
+    expect(back).toMatchObject({ x: 200, y: 100 });
+    const corner = { x: back.x + back.width - 10, y: back.y + back.height - 10 };
+    await page.mouse.move(corner.x, corner.y);
+    await page.mouse.down();
+    await page.mouse.move(corner.x - 1000, corner.y - 1000, { steps: 5 });
+    await page.mouse.up();
+    expect((await dialog.boundingBox())!).toMatchObject({ width: 480, height: 380 });
   });
 
   it('walks the seven settings sections; compact density and font size apply at once', async () => {

@@ -2,7 +2,7 @@ import {
   Bold, Image as ImageIcon, Italic, Link, List, Loader2, Paperclip, Send, Type, Underline, X,
 } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { EMAIL_PATTERN, splitChipInput } from '../compose/addresses';
+import { EMAIL_PATTERN, appendChips, splitChipInput } from '../compose/addresses';
 import type { ComposeInit } from '../compose/composeInit';
 import { setComposeGuard } from '../compose/composeGuard';
 import { textToHtml } from '../compose/html';
@@ -100,7 +100,14 @@ export function ComposeWindow({ init, closing }: { init: ComposeInit; closing: b
   const pendingCc = useRef('');
   const pendingBcc = useRef('');
 
-  const message = (lists = { to, cc, bcc }): OutMail => {
+  // Text still in a recipient input (typed, then Send or close at once) counts.
+  const recipients = () => ({
+    to: appendChips(to, pendingTo.current),
+    cc: appendChips(cc, pendingCc.current),
+    bcc: appendChips(bcc, pendingBcc.current),
+  });
+
+  const message = (lists = recipients()): OutMail => {
     const html = rich ? (editor.current?.innerHTML ?? '') : null;
     const text = rich ? (editor.current?.innerText ?? '') : plain;
     return {
@@ -117,7 +124,7 @@ export function ComposeWindow({ init, closing }: { init: ComposeInit; closing: b
     };
   };
   const isEmpty = (m: OutMail) =>
-    to.length === 0 && cc.length === 0 && m.subject.trim() === '' && m.text.trim() === '' && m.attachments.length === 0;
+    m.to === '' && m.cc === '' && m.subject.trim() === '' && m.text.trim() === '' && m.attachments.length === 0;
 
   // The latest state for timers and the guard, which outlive this render.
   const latest = useRef({ message, isEmpty, edits, sending });
@@ -180,16 +187,7 @@ export function ComposeWindow({ init, closing }: { init: ComposeInit; closing: b
   };
 
   const send = async () => {
-    // An address still in its input (typed, then Send clicked at once) counts.
-    const withPending = (chips: string[], text: string) => [
-      ...chips,
-      ...splitChipInput(text).filter((p, i, all) => !chips.includes(p) && all.indexOf(p) === i),
-    ];
-    const lists = {
-      to: withPending(to, pendingTo.current),
-      cc: withPending(cc, pendingCc.current),
-      bcc: withPending(bcc, pendingBcc.current),
-    };
+    const lists = recipients();
     setTo(lists.to);
     setCc(lists.cc);
     setBcc(lists.bcc);
@@ -513,7 +511,7 @@ export function ComposeWindow({ init, closing }: { init: ComposeInit; closing: b
           </button>
           <span className="text-xs text-muted">{savedAt ? `草稿已自动保存 ${savedAt}` : '停止输入 3 秒后自动保存草稿'}</span>
         </div>
-        <div className="absolute right-0 bottom-0 h-4 w-4 cursor-nwse-resize" onPointerDown={startResize} aria-hidden="true" />
+        <div className="absolute right-0 bottom-0 h-5 w-5 cursor-nwse-resize" onPointerDown={startResize} aria-hidden="true" />
       </div>
     </div>
   );

@@ -114,6 +114,16 @@ describe('sync', () => {
     expect(bridge.shown).toEqual([expected]);
   });
 
+  it('asks for the permission when it is undecided and notifies once granted', async () => {
+    withAccounts(['a']);
+    bridge.state.permission = 'default';
+    bridge.state.request = 'granted';
+    bridge.on('fetch_folder', () => [item(7)]);
+    await st().sync({ notify: true });
+    await flush();
+    expect(bridge.shown).toEqual([['发件人7', '主题7']]);
+  });
+
   it.each([
     ['without notify', { notify: false }, 'inbox', true, 'granted'],
     ['outside the inbox', { notify: true }, 'sent', true, 'granted'],
