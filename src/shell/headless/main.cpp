@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -27,11 +28,22 @@ int main(int argc, char** argv) {
 
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   // The host needs the app and the app's sink needs the host: the sink is
-  // bound once the host exists, before any watcher can emit.
-  auto sink_target = std::make_shared<tolvard::EventSink>();
+  // bound once the host exists. Watchers started by set-up may emit before
+  // that, from their own threads, so the binding is guarded; events before
+  // it are dropped (no page listens yet).
+  struct SinkSlot {
+    std::mutex lock;
+    tolvard::EventSink sink;
+  };
+  auto sink_slot = std::make_shared<SinkSlot>();
   tolvard::SetupOptions options;
-  options.emit = [sink_target](std::string_view name, std::string_view payload) {
-    if (*sink_target) (*sink_target)(name, payload);
+  options.emit = [sink_slot](std::string_view name, std::string_view payload) {
+    tolvard::EventSink sink;
+    {
+      std::lock_guard guard(sink_slot->lock);
+      sink = sink_slot->sink;
+    }
+    if (sink) sink(name, payload);
   };
   // Test runs may shorten the watchers' waits (milliseconds).
   if (const char* v = std::getenv("TOLVARD_IDLE_TIMEOUT_MS")) options.timings.idle_timeout = std::chrono::milliseconds(std::atoll(v));
@@ -43,7 +55,10 @@ int main(int argc, char** argv) {
     return 101;
   }
   tolvard::headless::HeadlessHost host(**app, tolvard::headless::page_files(), tolvard::headless::new_secret());
-  *sink_target = host.event_sink();
+  {
+    std::lock_guard guard(sink_slot->lock);
+    sink_slot->sink = host.event_sink();
+  }
   auto listening = host.listen(port);
   if (!listening) {
     std::fprintf(stderr, "Tolvard Mail headless host: cannot listen: %s\n", listening.error().c_str());
