@@ -85,11 +85,13 @@ void Runtime::spawn_blocking(std::function<void()> body, std::function<void()> o
       // failure to the caller (its future replies the panic text).
       std::unique_lock lock(pool_mutex_);
       --pool_threads_;
+      // A shutdown may already wait for the count to reach zero (and may
+      // have cancelled this body itself).
+      if (pool_threads_ == 0) pool_drained_.notify_all();
       auto mine = std::find_if(pool_queue_.begin(), pool_queue_.end(),
                                [&](const BlockingJob& j) { return j.serial == serial; });
       if (pool_threads_ == 0 && mine != pool_queue_.end()) {
         pool_queue_.erase(mine);
-        if (pool_stop_) pool_drained_.notify_all();
         throw;
       }
     }
