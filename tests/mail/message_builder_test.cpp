@@ -254,6 +254,14 @@ TEST(HeaderEncoding, AttachmentFileNames) {
   const std::string long_ascii = attachment_disposition_header(std::string(60, 'n') + ".txt");
   EXPECT_NE(long_ascii.find("\r\n filename*0=\""), std::string::npos) << long_ascii;
   EXPECT_NE(long_ascii.find("\r\n filename*1=\""), std::string::npos) << long_ascii;
+  // Backslashes and quotes on either side of a continuation's end read back whole.
+  for (std::size_t at = 50; at < 60; ++at) {
+    const std::string name = std::string(at, 'n') + "\\\\\"" + std::string(20, 'm');
+    auto parsed = parse_message("Content-Type: application/octet-stream\r\n" + attachment_disposition_header(name) +
+                                "\r\n\r\nx");
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->parts.at(0).filename, name) << at;
+  }
   EXPECT_EQ(attachment_disposition_header("年度.pdf"),
             "Content-Disposition: attachment;\r\n filename*0*=utf-8''%E5%B9%B4%E5%BA%A6.pdf");
   const std::string long_cjk = attachment_disposition_header("二〇二六年度财务报告与审计意见书最终版本.xlsx");
