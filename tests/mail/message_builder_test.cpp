@@ -87,6 +87,11 @@ TEST(ParseAddressList, PiecesAndErrors) {
   auto wang = parse_address_list("王五 <wang@x.cn>", "抄送");
   ASSERT_TRUE(wang.has_value());
   EXPECT_EQ(wang->front(), (MailboxAddress{"王五", "wang@x.cn"}));
+  // Inside quotes a backslash escapes: the name is what the quoted string means.
+  auto escaped = parse_address_list(R"("Ann \"Bo\" \\ Li" <a@x.cn>)", "收件人");
+  ASSERT_TRUE(escaped.has_value()) << escaped.error();
+  EXPECT_EQ(escaped->front().name, R"(Ann "Bo" \ Li)");
+  EXPECT_EQ(escaped->front().email, "a@x.cn");
 }
 
 TEST(StrictBase64, DecoderTexts) {
