@@ -12,6 +12,7 @@
 
 #include "builder/build_message.hpp"
 #include "builder/strict_base64.hpp"
+#include "mime/html_text.hpp"
 #include "mime/mail_item_from_fetch.hpp"
 
 using namespace tolvard;
@@ -132,6 +133,14 @@ void BuildLargeMessage(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
 BENCHMARK(BuildLargeMessage)->Unit(benchmark::kMillisecond);
+
+// Hostile markup: one tag of a megabyte must cost what a megabyte of text does.
+void HtmlToTextOneLongTag(benchmark::State& state) {
+  const std::string html = "<" + std::string(1000 * 1000, 'a') + ">text";
+  for (auto _ : state) benchmark::DoNotOptimize(html_to_text(html));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * html.size()));
+}
+BENCHMARK(HtmlToTextOneLongTag)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,12 +2,13 @@
 #include "mail_cache.hpp"
 #include "row_reads.hpp"
 #include "search_query.hpp"
+#include "utf8_text.hpp"
 
 namespace tolvard {
 
 Result<std::vector<MailItem>> search_mails(Store& store, std::string_view query, std::string_view account,
                                            bool has_attachment) {
-  std::string_view q = trim_unicode_space(query);
+  std::string_view q = trim_white_space(query);
   if (q.empty()) return std::vector<MailItem>{};
   return store.with_connection([&](sqlite3* db) -> Result<std::vector<MailItem>> {
     // A trigram index cannot answer one or two characters: those scan.

@@ -6,9 +6,6 @@
 
 namespace tolvard {
 
-// The query without Unicode White_Space at either end.
-std::string_view trim_unicode_space(std::string_view text);
-
 // Unicode scalar values in UTF-8 text.
 std::size_t count_scalars(std::string_view text);
 

@@ -87,6 +87,11 @@ TEST(ParseAddressList, PiecesAndErrors) {
   auto wang = parse_address_list("王五 <wang@x.cn>", "抄送");
   ASSERT_TRUE(wang.has_value());
   EXPECT_EQ(wang->front(), (MailboxAddress{"王五", "wang@x.cn"}));
+  // Inside quotes a backslash escapes: the name is what the quoted string means.
+  auto escaped = parse_address_list(R"("Ann \"Bo\" \\ Li" <a@x.cn>)", "收件人");
+  ASSERT_TRUE(escaped.has_value()) << escaped.error();
+  EXPECT_EQ(escaped->front().name, R"(Ann "Bo" \ Li)");
+  EXPECT_EQ(escaped->front().email, "a@x.cn");
 }
 
 TEST(StrictBase64, DecoderTexts) {
@@ -254,6 +259,14 @@ TEST(HeaderEncoding, AttachmentFileNames) {
   const std::string long_ascii = attachment_disposition_header(std::string(60, 'n') + ".txt");
   EXPECT_NE(long_ascii.find("\r\n filename*0=\""), std::string::npos) << long_ascii;
   EXPECT_NE(long_ascii.find("\r\n filename*1=\""), std::string::npos) << long_ascii;
+  // Backslashes and quotes on either side of a continuation's end read back whole.
+  for (std::size_t at = 50; at < 60; ++at) {
+    const std::string name = std::string(at, 'n') + "\\\\\"" + std::string(20, 'm');
+    auto parsed = parse_message("Content-Type: application/octet-stream\r\n" + attachment_disposition_header(name) +
+                                "\r\n\r\nx");
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->parts.at(0).filename, name) << at;
+  }
   EXPECT_EQ(attachment_disposition_header("年度.pdf"),
             "Content-Disposition: attachment;\r\n filename*0*=utf-8''%E5%B9%B4%E5%BA%A6.pdf");
   const std::string long_cjk = attachment_disposition_header("二〇二六年度财务报告与审计意见书最终版本.xlsx");

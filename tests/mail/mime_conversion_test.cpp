@@ -164,6 +164,18 @@ TEST(MailItemFromFetch, BodyListsAndAttachments) {
   ASSERT_EQ(item.attachments.size(), 1u);
   EXPECT_EQ(item.attachments[0], (AttachmentItem{"未命名附件", 6}));
 
+  // An alternative inside the HTML side of another: its plain part has no
+  // text list left to join.
+  const std::string nested_alternative =
+      "Content-Type: multipart/alternative; boundary=A\r\n\r\n--A\r\n"
+      "Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\nContent-Type: text/html\r\n\r\n<b>h</b>\r\n"
+      "--B\r\nContent-Type: multipart/alternative; boundary=C\r\n\r\n--C\r\nContent-Type: text/plain\r\n\r\n"
+      "plain\r\n--C--\r\n--B--\r\n--A--\r\n";
+  item = convert(nested_alternative);
+  EXPECT_EQ(item.body, "h");
+  EXPECT_EQ(item.html, "<b>h</b>");
+  EXPECT_TRUE(item.attachments.empty());
+
   // Broken base64 decodes as far as it reads; a GBK text attachment counts its UTF-8 bytes.
   const std::string broken =
       "Content-Type: multipart/mixed; boundary=m\r\n\r\n--m\r\nContent-Type: text/plain\r\n\r\nhello\r\n"

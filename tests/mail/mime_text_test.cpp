@@ -69,7 +69,8 @@ TEST(MessageDate, Rfc3339Forms) {
     ASSERT_TRUE(date.has_value()) << raw;
     EXPECT_EQ(rfc3339_text(*date), text) << raw;
   }
-  for (const char* bad : {"", "yesterday", "32 Dec 2026 08:00:00 +0000", "1 Foo 2026 08:00 +0000"})
+  for (const char* bad : {"", "yesterday", "32 Dec 2026 08:00:00 +0000", "1 Foo 2026 08:00 +0000",
+                          "Mon, 99999999999 Dec 2026 08:05:09 +0800", "Dec 99999999999 2026 08:05:09 +0800"})
     EXPECT_FALSE(parse_message_date(bad).has_value()) << bad;
 }
 

@@ -62,6 +62,10 @@ TEST(ResponseParser, ListNamesAsAtomQuotedAndLiteral) {
 
   auto literal = parsed_as<ListResponse>("* LIST (\\Drafts) \".\" {8}\r\n草稿\"x\r\n");
   EXPECT_EQ(literal.name, "草稿\"x");
+
+  // Brackets are atom characters; Dovecot sends such names unquoted.
+  EXPECT_EQ(parsed_as<ListResponse>("* LIST (\\HasNoChildren) \".\" a[b\r\n").name, "a[b");
+  EXPECT_EQ(parsed_as<ListResponse>("* LIST (\\HasNoChildren) \".\" x]y\r\n").name, "x]y");
 }
 
 TEST(ResponseParser, StatusLinesCodesAndCounts) {

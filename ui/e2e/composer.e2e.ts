@@ -146,6 +146,7 @@ describe('composer with the native side', () => {
     expect(await editor.innerHTML()).not.toContain('<a');
     await page.keyboard.press('Control+a');
     await page.getByRole('button', { name: '链接' }).click();
+    expect(await page.getByRole('textbox', { name: '链接地址' }).inputValue()).toBe('https://');
     await page.getByRole('textbox', { name: '链接地址' }).fill('https://example.com/');
     await page.getByRole('button', { name: '插入', exact: true }).click();
     expect(await editor.innerHTML()).toContain('<a href="https://example.com/">');

@@ -24,8 +24,12 @@ TEST(PageAssets, CarriesIndexAndEveryFileItNames) {
     const tolvard::page::Asset* asset = tolvard::page::find_asset(path);
     ASSERT_NE(asset, nullptr) << path;
     EXPECT_FALSE(asset->bytes.empty()) << path;
-    if (path.ends_with(".js")) EXPECT_EQ(asset->mime, "text/javascript; charset=utf-8");
-    if (path.ends_with(".css")) EXPECT_EQ(asset->mime, "text/css; charset=utf-8");
+    if (path.ends_with(".js")) {
+      EXPECT_EQ(asset->mime, "text/javascript; charset=utf-8");
+    }
+    if (path.ends_with(".css")) {
+      EXPECT_EQ(asset->mime, "text/css; charset=utf-8");
+    }
     ++found;
   }
   EXPECT_GE(found, 2);

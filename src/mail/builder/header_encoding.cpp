@@ -154,16 +154,19 @@ std::string attachment_disposition_header(std::string_view file_name) {
       escaped += c;
     }
     if (out.size() + escaped.size() + 14 <= kLineLimit) return out + fmt::format(" filename=\"{}\"", escaped);
-    // Numbered quoted continuations, one per folded line, never cutting an escape.
+    // Numbered quoted continuations, one per folded line. The name is cut
+    // between its own characters, so an escape and what it escapes stay in
+    // one piece.
     constexpr std::size_t kChunk = kLineLimit - 20;
-    std::size_t index = 0;
-    for (std::size_t start = 0; start < escaped.size(); ++index) {
-      std::size_t end = std::min(start + kChunk, escaped.size());
-      if (end < escaped.size() && escaped[end - 1] == '\\') --end;
-      out += fmt::format("\r\n filename*{}=\"{}\"{}", index, escaped.substr(start, end - start),
-                         end < escaped.size() ? ";" : "");
-      start = end;
+    std::vector<std::string> pieces(1);
+    for (char c : file_name) {
+      const bool escape = c == '"' || c == '\\';
+      if (pieces.back().size() + (escape ? 2 : 1) > kChunk) pieces.emplace_back();
+      if (escape) pieces.back() += '\\';
+      pieces.back() += c;
     }
+    for (std::size_t index = 0; index < pieces.size(); ++index)
+      out += fmt::format("\r\n filename*{}=\"{}\"{}", index, pieces[index], index + 1 < pieces.size() ? ";" : "");
     return out;
   }
   // Extended form: utf-8'' and percent-encoded bytes, continued as needed.

@@ -407,7 +407,9 @@ export function ComposeWindow({ init, closing }: { init: ComposeInit; closing: b
                 onClick={() => {
                   const sel = window.getSelection();
                   linkRange.current = sel && sel.rangeCount > 0 ? sel.getRangeAt(0).cloneRange() : null;
-                  setLinkOpen((o) => !o);
+                  // Every opening starts from a fresh address, not the last one typed.
+                  if (!linkOpen) setLinkText('https://');
+                  setLinkOpen(!linkOpen);
                 }}
               >
                 <Link size={16} />

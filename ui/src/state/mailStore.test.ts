@@ -156,6 +156,23 @@ describe('search', () => {
     expect(bridge.calls[1].args).toEqual({ query: 'abc', accountId: 'a', hasAttachment: false });
   });
 
+  it.each([
+    ['the query is blanked', () => st().setQuery('')],
+    ['the folder changes', () => st().setFolder('sent')],
+  ])('drops a reply that arrives after %s', async (_n, change) => {
+    withAccounts(['a']);
+    const slow = deferred<unknown>();
+    bridge.on('search_mails', () => slow.promise);
+    bridge.on('cached_folder', () => []);
+    bridge.on('fetch_folder', () => []);
+    st().setQuery('ab');
+    await flush();
+    change();
+    slow.resolve([item(8, { account: 'a' })]);
+    await flush();
+    expect(st().searchResults).toBeNull();
+  });
+
   it('clears at once on a blank query without calling the native side', async () => {
     mailStore.setState({ searchResults: [] });
     st().setQuery('   ');
