@@ -1,0 +1,13 @@
+#pragma once
+// The page files the window serves: the built page when the tree has one,
+// otherwise a one-file placeholder that says the page is missing.
+#include <optional>
+#include <string_view>
+
+#include "page_scheme.hpp"
+
+namespace tolvard::shell {
+
+std::optional<PageFile> find_page_file(std::string_view path);
+
+}  // namespace tolvard::shell
