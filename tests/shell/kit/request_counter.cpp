@@ -1,0 +1,45 @@
+#include "request_counter.hpp"
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace tolvard::testkit {
+
+RequestCounter::RequestCounter() {
+  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+  port_ = ntohs(addr.sin_port);
+  listen(fd_, 16);
+  thread_ = std::thread([this] {
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (c < 0) continue;
+      ++count_;
+      char buf[4096];
+      pollfd r{c, POLLIN, 0};
+      if (poll(&r, 1, 1000) > 0) (void)read(c, buf, sizeof buf);
+      std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+      (void)write(c, reply.data(), reply.size());
+      close(c);
+    }
+  });
+}
+
+RequestCounter::~RequestCounter() {
+  stop_ = true;
+  thread_.join();
+  close(fd_);
+}
+
+}  // namespace tolvard::testkit
