@@ -50,7 +50,7 @@ const char* const page_world_bridge_script = R"JS((() => {
     const set = listeners.get(ev.event);
     if (!set) return;
     for (const handler of [...set]) {
-      try { handler({ event: ev.event, payload: ev.payload }); } catch (err) { setTimeout(() => { throw err; }); }
+      try { handler(ev.payload); } catch (err) { setTimeout(() => { throw err; }); }
     }
   });
   const bridge = {
