@@ -1,0 +1,27 @@
+const REMOTE_IMG = /<img\b[^>]*?\bsrc\s*=\s*["']?\s*https?:/i;
+const REMOTE_CSS_URL = /url\(\s*["']?\s*https?:/i;
+
+/** Whether the body would load images from a server (the banner offers to allow them). */
+export function hasRemoteContent(html: string): boolean {
+  return REMOTE_IMG.test(html) || REMOTE_CSS_URL.test(html);
+}
+
+export function frameCsp(allowRemote: boolean): string {
+  const img = allowRemote ? 'data: cid: https: http:' : 'data: cid:';
+  return `default-src 'none'; img-src ${img}; style-src 'unsafe-inline'; font-src data:;`;
+}
+
+const FRAME_STYLE =
+  'html,body{margin:0;padding:0}' +
+  "body{font-size:14px;line-height:1.7;font-family:'Segoe UI','Microsoft YaHei UI','Noto Sans CJK SC',sans-serif;" +
+  'color:#1b2430;word-break:break-word}' +
+  'img{max-width:100%;height:auto}table{max-width:100%}a{color:#1e6fff;pointer-events:none}';
+
+/** The whole document the mail frame shows: the body unchanged under a strict policy. */
+export function frameDocument(html: string, allowRemote: boolean): string {
+  return (
+    '<!DOCTYPE html><html><head><meta charset="utf-8">' +
+    `<meta http-equiv="Content-Security-Policy" content="${frameCsp(allowRemote)}">` +
+    `<base target="_blank"><style>${FRAME_STYLE}</style></head><body>${html}</body></html>`
+  );
+}
