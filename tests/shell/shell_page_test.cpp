@@ -75,6 +75,14 @@ TEST_F(Page, BridgeCallsSettleWithRepliesAndErrorTexts) {
             ok(25));
 }
 
+TEST_F(Page, PageFilesArriveWithTypesTheStrictChecksAccept) {
+  // Module scripts ran (the bridge and page are there); every style sheet applied.
+  EXPECT_EQ(page().execute("return [...document.querySelectorAll('link[rel=stylesheet]')]"
+                           ".every((l) => l.sheet && l.sheet.cssRules.length > 0);"),
+            true);
+  EXPECT_EQ(page().execute("return document.characterSet;"), "UTF-8");
+}
+
 TEST_F(Page, NoFrameAndNoPageScriptReachesTheMessageHandler) {
   // The page's own world sees only the bridge object.
   EXPECT_EQ(page().execute("return typeof (window.webkit && window.webkit.messageHandlers && "
@@ -200,7 +208,11 @@ TEST(PageLifetime, CloseWithCloseToTrayOffEndsWithStatusZero) {
   UserFolders folders;
   WebDriverSession page(folders.env(), folders.status_file());
   page.wait_for_page();
-  ASSERT_EQ(page.await_promise("window.__TOLVARD_BRIDGE__.invoke('set_close_to_tray', {on: false})"), ok(nullptr));
+  // The page pushes its stored choice at start, as after the user turned it off.
+  page.execute("localStorage.setItem('tolvard-mail.settings', JSON.stringify({closeToTray: false})); location.reload();");
+  std::this_thread::sleep_for(500ms);
+  page.wait_for_page();
+  std::this_thread::sleep_for(500ms);
   X11Display x;
   std::optional<WindowFacts> w;
   ASSERT_TRUE(eventually([&] { return (w = x.find("Tolvard Mail")) && w->mapped; }));

@@ -43,15 +43,17 @@ gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, 
   return TRUE;
 }
 
-WebKitSettings* make_settings() {
+WebKitSettings* make_settings(bool automation) {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_html5_local_storage(settings, TRUE);
   webkit_settings_set_default_charset(settings, "utf-8");
-  // Compositing off keeps the three WebKit processes well under 200 MiB; a
-  // mail client's page has nothing that needs the GPU.
-  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // Compositing off saves about a quarter of the WebKit processes' memory; a
+  // mail client's page has nothing that needs the GPU. WebDriver's
+  // screenshots wait for a composited frame, so automated runs keep it.
+  if (!automation)
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   return settings;
 }
 
@@ -86,7 +88,7 @@ MainWindow::MainWindow(WindowConfig config) : config_(std::move(config)) {
   g_signal_connect(context_, "initialize-notification-permissions",
                    G_CALLBACK(on_initialize_notification_permissions), nullptr);
 
-  WebKitSettings* settings = make_settings();
+  WebKitSettings* settings = make_settings(config_.automation);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings", settings,
                                        "is-controlled-by-automation", config_.automation ? TRUE : FALSE, nullptr));
   g_object_unref(settings);

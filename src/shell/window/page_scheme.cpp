@@ -20,10 +20,14 @@ void finish_not_found(WebKitURISchemeRequest* request) {
 void serve(WebKitURISchemeRequest* request, std::string_view mime, std::string_view bytes) {
   GInputStream* stream = g_memory_input_stream_new_from_data(bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(bytes.size()));
+  // WebKit compares the type with its strict lists (style sheets, module
+  // scripts) as given: it gets the bare type, the header keeps the charset.
   std::string type = response_content_type(mime);
-  webkit_uri_scheme_response_set_content_type(response, type.c_str());
+  std::string essence = type.substr(0, type.find(';'));
+  webkit_uri_scheme_response_set_content_type(response, essence.c_str());
   webkit_uri_scheme_response_set_status(response, 200, nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", type.c_str());
   soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy);
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   soup_message_headers_append(headers, "Cache-Control", "no-store");

@@ -107,7 +107,8 @@ void WebDriverSession::wait_for_page() {
   bool ok = eventually(
       [&] {
         JsonValue v = execute("return document.readyState === 'complete' && !!window.__TOLVARD_BRIDGE__ && "
-                              "location.href.startsWith('app://main/');");
+                              "location.href.startsWith('app://main/') && "
+                              "(!document.getElementById('root') || document.getElementById('root').childElementCount > 0);");
         return v.is_boolean() && v.get<bool>();
       },
       std::chrono::seconds(20));
