@@ -61,6 +61,7 @@ export async function countingServer(): Promise<Served & { count(): number; path
   );
   const server = createServer((req, res) => {
     paths.push(req.url ?? '');
+    if (process.env.DEBUG_COUNT) console.log('REQ', req.url, req.headers.referer, req.headers['sec-fetch-dest']);
     res.writeHead(200, { 'content-type': 'image/png', 'cache-control': 'no-store' });
     res.end(png);
   });

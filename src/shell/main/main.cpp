@@ -1,15 +1,18 @@
 // tolvard-mail: the desktop client. Builds the window around the embedded
 // page, runs the application core's set-up, puts up the tray icon and hands
 // the main thread to the GTK main loop.
+//   tolvard-mail [--automation]   (the flag lets WebKitWebDriver drive it)
+#include <glib.h>
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "app_core_link.hpp"
-#include "app_data_folder.hpp"
+#include "app.hpp"
 #include "app_icon.hpp"
 #include "main_window.hpp"
 #include "page_files.hpp"
@@ -17,6 +20,7 @@
 
 namespace {
 
+using namespace tolvard;
 using namespace tolvard::shell;
 
 constexpr int fatal_status = 101;
@@ -26,8 +30,7 @@ int fatal(std::string_view text) {
   return fatal_status;
 }
 
-// The automation flag lets WebKitWebDriver drive the window; it is off
-// unless the command line asks for it.
+// Off unless the command line asks for it.
 bool take_automation_flag(int& argc, char** argv) {
   bool found = false;
   int kept = 1;
@@ -42,19 +45,40 @@ bool take_automation_flag(int& argc, char** argv) {
   return found;
 }
 
+// The window's own folder inside the application data folder, beside
+// accounts.json and cache.db, so that the page's local storage persists.
+std::string website_folder(const char* base) {
+  char* path = g_build_filename(base, std::string(app_identifier).c_str(), "webview", nullptr);
+  std::string out(path);
+  g_free(path);
+  return out;
+}
+
 struct EventPost {
   MainWindow* window;
   std::string event;
   std::string payload;
 };
 
+// Watcher threads emit; the page hears it on the main loop.
+EventSink window_event_sink(MainWindow* window) {
+  return [window](std::string_view event, std::string_view payload) {
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          auto* post = static_cast<EventPost*>(data);
+          post->window->emit(post->event, post->payload);
+          return G_SOURCE_REMOVE;
+        },
+        new EventPost{window, std::string(event), std::string(payload)},
+        [](gpointer data) { delete static_cast<EventPost*>(data); });
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool automation = take_automation_flag(argc, argv);
-
-  // The application core's hooks and managed state exist before anything is built.
-  AppCoreLink core = make_app_core_link();
 
   g_set_prgname("tolvard-mail");
   g_set_application_name("Tolvard Mail");
@@ -66,36 +90,30 @@ int main(int argc, char** argv) {
   gtk_window_set_default_icon_list(icons);
   g_list_free_full(icons, g_object_unref);
 
+  // The app exists only after set-up, which runs once the window does; every
+  // page request waits in the loop until then.
+  std::unique_ptr<App> app;
   StatusNotifierItem* tray = nullptr;
-  std::string data_folder = app_data_folder();
   WindowConfig config;
-  config.website_data_dir = data_folder + "/webview";
-  config.website_cache_dir = app_cache_folder() + "/webview";
+  config.website_data_dir = website_folder(g_get_user_data_dir());
+  config.website_cache_dir = website_folder(g_get_user_cache_dir());
   config.pages = find_page_file;
-  config.dispatch = core.dispatch;
-  config.close_to_tray = core.close_to_tray;
+  config.dispatch = [&app](const std::string& name, const JsonValue& args, CommandReply reply) {
+    return dispatch_command(*app, name, CommandArgs(args), std::move(reply));
+  };
+  config.close_to_tray = [&app] { return app->close_to_tray.on.load(std::memory_order_relaxed); };
   config.tray_visible = [&tray] { return tray && tray->visible(); };
   config.automation = automation;
   auto* window = new MainWindow(std::move(config));  // lives until the process ends
   window->load_page();
 
-  // Set-up runs before the loop serves any page request.
-  EventSink events = [window](std::string_view event, std::string payload) {
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          auto* post = static_cast<EventPost*>(data);
-          post->window->emit(post->event, post->payload);
-          return G_SOURCE_REMOVE;
-        },
-        new EventPost{window, std::string(event), std::move(payload)},
-        [](gpointer data) { delete static_cast<EventPost*>(data); });
-  };
-  if (tolvard::Result<void> setup = core.setup(events); !setup)
-    return fatal("Failed to setup app: error encountered during setup hook: " + setup.error());
+  SetupOptions options;
+  options.emit = window_event_sink(window);
+  auto set_up = setup_app(std::move(options));
+  if (!set_up) return fatal(fatal_setup_text(set_up.error()));
+  app = std::move(*set_up);
 
-  // A desktop without a session bus or tray host still gets its window; the
-  // close handler then minimises instead of hiding.
+  // Without a session bus there is no tray; the window then minimises on close.
   if (auto built = StatusNotifierItem::build(TrayHandlers{
           .activate = [window] { window->show_main_window(); },
           .menu =
@@ -107,5 +125,8 @@ int main(int argc, char** argv) {
     tray = *built;
 
   gtk_main();
-  return 0;
+  // Watcher threads and running futures end with the process: nothing is
+  // left to save, every command wrote its files as it went.
+  std::fflush(nullptr);
+  std::_Exit(0);
 }

@@ -1,6 +1,5 @@
 #pragma once
-// The page files the window serves: the built page when the tree has one,
-// otherwise a one-file placeholder that says the page is missing.
+// The page files the window serves: the built page embedded by ui/.
 #include <optional>
 #include <string_view>
 

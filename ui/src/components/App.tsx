@@ -112,6 +112,7 @@ export function App() {
           />
         )}
         <div
+          data-column="list"
           className={`col-anim shrink-0 overflow-hidden ${reading ? 'invisible opacity-0' : ''}`}
           style={{ width: reading ? 0 : widths.list }}
           inert={reading}

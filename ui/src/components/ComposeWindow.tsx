@@ -94,13 +94,17 @@ export function ComposeWindow({ init, closing }: { init: ComposeInit; closing: b
     sel?.addRange(range);
   }, [init]);
 
-  const message = (): OutMail => {
+  const pendingTo = useRef('');
+  const pendingCc = useRef('');
+  const pendingBcc = useRef('');
+
+  const message = (lists = { to, cc, bcc }): OutMail => {
     const html = rich ? (editor.current?.innerHTML ?? '') : null;
     const text = rich ? (editor.current?.innerText ?? '') : plain;
     return {
-      to: to.join(','),
-      cc: cc.join(','),
-      bcc: bcc.join(','),
+      to: lists.to.join(','),
+      cc: lists.cc.join(','),
+      bcc: lists.bcc.join(','),
       subject,
       text,
       html,
@@ -174,7 +178,20 @@ export function ComposeWindow({ init, closing }: { init: ComposeInit; closing: b
   };
 
   const send = async () => {
-    const all = [...to, ...cc, ...bcc];
+    // An address still in its input (typed, then Send clicked at once) counts.
+    const withPending = (chips: string[], text: string) => [
+      ...chips,
+      ...splitChipInput(text).filter((p, i, all) => !chips.includes(p) && all.indexOf(p) === i),
+    ];
+    const lists = {
+      to: withPending(to, pendingTo.current),
+      cc: withPending(cc, pendingCc.current),
+      bcc: withPending(bcc, pendingBcc.current),
+    };
+    setTo(lists.to);
+    setCc(lists.cc);
+    setBcc(lists.bcc);
+    const all = [...lists.to, ...lists.cc, ...lists.bcc];
     if (all.length === 0) return setError('请填写收件人');
     const bad = all.find((a) => !EMAIL_PATTERN.test(a));
     if (bad !== undefined) return setError(`收件人地址格式不正确：${bad}`);
@@ -189,7 +206,7 @@ export function ComposeWindow({ init, closing }: { init: ComposeInit; closing: b
     clearTimeout(autosave.current);
     setSending(true);
     latest.current.sending = true;
-    const out = message();
+    const out = message(lists);
     try {
       await queue.current;
       await invoke('send_mail', { accountId: init.accountId, out });
@@ -338,6 +355,7 @@ export function ComposeWindow({ init, closing }: { init: ComposeInit; closing: b
           chips={to}
           setChips={(c) => (setTo(c), bump())}
           contacts={contacts}
+          pending={pendingTo}
           extra={
             !showCopies && (
               <button className="shrink-0 pt-1 text-sm text-accent" onClick={() => setShowCopies(true)}>
@@ -348,8 +366,8 @@ export function ComposeWindow({ init, closing }: { init: ComposeInit; closing: b
         />
         {showCopies && (
           <>
-            <RecipientField label="抄送" chips={cc} setChips={(c) => (setCc(c), bump())} contacts={contacts} />
-            <RecipientField label="密送" chips={bcc} setChips={(c) => (setBcc(c), bump())} contacts={contacts} />
+            <RecipientField label="抄送" chips={cc} setChips={(c) => (setCc(c), bump())} contacts={contacts} pending={pendingCc} />
+            <RecipientField label="密送" chips={bcc} setChips={(c) => (setBcc(c), bump())} contacts={contacts} pending={pendingBcc} />
           </>
         )}
         <div className="flex items-center gap-2 border-b border-line px-4 py-1.5">

@@ -8,10 +8,16 @@ interface Props {
   setChips(chips: string[]): void;
   contacts: string[];
   extra?: ReactNode;
+  /** Text typed but not yet a chip, so that a send right after typing still counts it. */
+  pending: { current: string };
 }
 
-export function RecipientField({ label, chips, setChips, contacts, extra }: Props) {
-  const [input, setInput] = useState('');
+export function RecipientField({ label, chips, setChips, contacts, extra, pending }: Props) {
+  const [input, setInputState] = useState('');
+  const setInput = (text: string) => {
+    pending.current = text;
+    setInputState(text);
+  };
   const inputRef = useRef<HTMLInputElement>(null);
   const chipsRef = useRef(chips);
   chipsRef.current = chips;

@@ -1,6 +1,6 @@
 // The native side writes "<draft-{id}@{DRAFT_ID_DOMAIN}>" into every stored
 // draft; the page recognises its drafts by the same form.
-export const DRAFT_ID_DOMAIN = 'drafts.tolvard.local';
+export const DRAFT_ID_DOMAIN = 'tolvard-mail.local';
 
 /** The draft id inside a stored draft's Message-ID (with or without angle brackets), else null. */
 export function draftIdOf(messageId: string): string | null {

@@ -1,0 +1,3 @@
+tolvard_benchmark(store_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/store_bench.cpp
+  LIBS tolvard_store tolvard_lab)

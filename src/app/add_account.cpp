@@ -1,0 +1,34 @@
+// add_account: prove the settings against both servers, then store the
+// password, then the settings, then start the watcher. Nothing is stored
+// when the test fails; nothing is undone after a later failure.
+#include "accounts_file.hpp"
+#include "commands.hpp"
+#include "future_steps.hpp"
+#include "password_entry.hpp"
+#include "records_json.hpp"
+#include "send_mail.hpp"
+
+namespace tolvard {
+
+CommandFuture add_account_future(App& app, CommandArgs args) {
+  ArgReader in("add_account", args);
+  TOLVARD_CO_TRY(config, in.account_config("config"));
+  TOLVARD_CO_TRY(password_text, in.text("password"));
+  SecretString password = SecretString::take(password_text);
+  auto body_call = blocking(app.runtime, [config, password = std::string(password.view())] {
+    return test_account_connection(config, password);
+  });
+  TOLVARD_CO_CHECK(co_await body_call);
+  TOLVARD_CO_CHECK(save_password(config.address, password));
+  TOLVARD_CO_CHECK(update_accounts(app.data_folder, [&config](std::vector<AccountConfig>& accounts) -> Result<void> {
+    std::erase_if(accounts, [&](const AccountConfig& a) { return a.id == config.id; });
+    accounts.push_back(config);
+    return {};
+  }));
+  start_watcher(app, config);
+  std::string reply;
+  account_config_to_json(reply, config);
+  co_return reply;
+}
+
+}  // namespace tolvard

@@ -1,0 +1,98 @@
+// The six mail futures: arguments in order, the account with its password,
+// the blocking body on the pool, the cache after-steps, one reply. A failing
+// step ends the future with its text unchanged.
+#include "account_commands.hpp"
+#include "commands.hpp"
+#include "future_steps.hpp"
+#include "mail_cache.hpp"
+#include "drafts.hpp"
+#include "folder_fetch.hpp"
+#include "message_ops.hpp"
+#include "send_mail.hpp"
+
+namespace tolvard {
+
+CommandFuture fetch_folder_future(App& app, CommandArgs args) {
+  ArgReader in("fetch_folder", args);
+  TOLVARD_CO_TRY(account_id, in.text("accountId"));
+  TOLVARD_CO_TRY(folder, in.text("folder"));
+  TOLVARD_CO_TRY(limit, in.optional_u32("limit"));
+  TOLVARD_CO_TRY(found, account_with_password(app.data_folder, account_id));
+  auto items_call = blocking(app.runtime, [found = std::move(found), folder, limit] {
+    return fetch_folder_blocking(found.account, std::string(found.password.view()), folder, limit);
+  });
+  TOLVARD_CO_TRY(items, co_await items_call);
+  // The cache keeps `account` empty; only the reply carries it.
+  TOLVARD_CO_CHECK(replace_folder(*app.store, account_id, folder, items));
+  for (MailItem& item : items) item.account = account_id;
+  co_return mail_items_json(items);
+}
+
+CommandFuture set_flag_future(App& app, CommandArgs args) {
+  ArgReader in("set_flag", args);
+  TOLVARD_CO_TRY(account_id, in.text("accountId"));
+  TOLVARD_CO_TRY(folder, in.text("folder"));
+  TOLVARD_CO_TRY(uid, in.u32("uid"));
+  TOLVARD_CO_TRY(flag, in.text("flag"));
+  TOLVARD_CO_TRY(on, in.boolean("on"));
+  TOLVARD_CO_TRY(found, account_with_password(app.data_folder, account_id));
+  auto body_call = blocking(app.runtime, [found = std::move(found), folder, uid, flag, on] {
+    return set_flag_blocking(found.account, std::string(found.password.view()), folder, flag, uid, on);
+  });
+  TOLVARD_CO_CHECK(co_await body_call);
+  TOLVARD_CO_CHECK(update_cached_flag(*app.store, account_id, folder, uid, flag, on));
+  co_return kNullReply;
+}
+
+CommandFuture delete_mail_future(App& app, CommandArgs args) {
+  ArgReader in("delete_mail", args);
+  TOLVARD_CO_TRY(account_id, in.text("accountId"));
+  TOLVARD_CO_TRY(folder, in.text("folder"));
+  TOLVARD_CO_TRY(uid, in.u32("uid"));
+  TOLVARD_CO_TRY(found, account_with_password(app.data_folder, account_id));
+  auto body_call = blocking(app.runtime, [found = std::move(found), folder, uid] {
+    return delete_mail_blocking(found.account, std::string(found.password.view()), folder, uid);
+  });
+  TOLVARD_CO_CHECK(co_await body_call);
+  TOLVARD_CO_CHECK(delete_cached_mail(*app.store, account_id, folder, uid));
+  co_return kNullReply;
+}
+
+CommandFuture send_mail_future(App& app, CommandArgs args) {
+  ArgReader in("send_mail", args);
+  TOLVARD_CO_TRY(account_id, in.text("accountId"));
+  TOLVARD_CO_TRY(out, in.out_mail("out"));
+  TOLVARD_CO_TRY(found, account_with_password(app.data_folder, account_id));
+  auto body_call = blocking(app.runtime, [found = std::move(found), out = std::move(out)] {
+    return send_mail_blocking(found.account, std::string(found.password.view()), out);
+  });
+  TOLVARD_CO_CHECK(co_await body_call);
+  co_return kNullReply;
+}
+
+CommandFuture save_draft_future(App& app, CommandArgs args) {
+  ArgReader in("save_draft", args);
+  TOLVARD_CO_TRY(account_id, in.text("accountId"));
+  TOLVARD_CO_TRY(draft_id, in.text("draftId"));
+  TOLVARD_CO_TRY(out, in.out_mail("out"));
+  TOLVARD_CO_TRY(found, account_with_password(app.data_folder, account_id));
+  auto body_call = blocking(app.runtime, [found = std::move(found), draft_id, out = std::move(out)] {
+    return save_draft_blocking(found.account, std::string(found.password.view()), draft_id, out);
+  });
+  TOLVARD_CO_CHECK(co_await body_call);
+  co_return kNullReply;
+}
+
+CommandFuture discard_draft_future(App& app, CommandArgs args) {
+  ArgReader in("discard_draft", args);
+  TOLVARD_CO_TRY(account_id, in.text("accountId"));
+  TOLVARD_CO_TRY(draft_id, in.text("draftId"));
+  TOLVARD_CO_TRY(found, account_with_password(app.data_folder, account_id));
+  auto body_call = blocking(app.runtime, [found = std::move(found), draft_id] {
+    return discard_draft_blocking(found.account, std::string(found.password.view()), draft_id);
+  });
+  TOLVARD_CO_CHECK(co_await body_call);
+  co_return kNullReply;
+}
+
+}  // namespace tolvard

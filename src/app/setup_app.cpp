@@ -1,0 +1,34 @@
+#include "accounts_file.hpp"
+#include "app.hpp"
+#include "store.hpp"
+
+namespace tolvard {
+
+App::App(AppDataFolder folder, Runtime::Options runtime_options)
+    : data_folder(std::move(folder)), runtime(runtime_options) {}
+
+App::~App() = default;
+
+std::string fatal_setup_text(std::string_view error) {
+  return "Failed to setup app: error encountered during setup hook: " + std::string(error);
+}
+
+Result<std::unique_ptr<App>> setup_app(SetupOptions options) {
+  AppDataFolder folder = options.user_data_dir.empty() ? AppDataFolder::from_environment()
+                                                       : AppDataFolder(options.user_data_dir);
+  auto dir = folder.ensure();
+  if (!dir) return fail(dir.error());
+  auto store = Store::open(*dir / "cache.db");
+  if (!store) return fail(store.error());
+  auto app = std::make_unique<App>(folder, options.runtime);
+  app->store = std::move(*store);
+  app->emit = std::move(options.emit);
+  app->timings = options.timings;
+  // An unreadable accounts file starts no watcher; list_accounts reports it.
+  if (auto accounts = load_accounts(app->data_folder)) {
+    for (AccountConfig& account : *accounts) start_watcher(*app, std::move(account));
+  }
+  return app;
+}
+
+}  // namespace tolvard

@@ -1,0 +1,143 @@
+#include "watcher.hpp"
+
+#include <thread>
+
+#include "imap/imap_session.hpp"
+#include "json/json_writer.hpp"
+#include "net/io_limits.hpp"
+#include "password_entry.hpp"
+
+namespace tolvard {
+namespace {
+
+// When a watcher ends for good on a failed password read, it takes its own
+// entry out of the registry (if the entry still holds its flag). Otherwise
+// the account would count as watched until a restart, and re-adding it —
+// what a user does after unlocking the keyring — would start no watcher.
+void forget_self(const WatcherContext& context) {
+  auto watchers = context.watchers.lock();
+  if (!watchers) return;
+  std::lock_guard guard(watchers->lock);
+  auto found = watchers->by_account.find(context.account.id);
+  if (found != watchers->by_account.end() && found->second == context.stop) watchers->by_account.erase(found);
+}
+
+bool stopped(const WatcherContext& context) { return context.stop->load(); }
+
+// The waits after a failure; true when the stop flag ended them.
+bool back_off(const WatcherContext& context) {
+  for (int i = 0; i < context.timings.backoff_steps; ++i) {
+    if (stopped(context)) return true;
+    std::this_thread::sleep_for(context.timings.backoff_step);
+  }
+  return false;
+}
+
+enum class WaitEnd { Change, TimedOut, Failed };
+
+// Reads IDLE lines until one that is not the keep-alive line, the time-out,
+// or a failure.
+WaitEnd wait_in_idle(ImapSession& session, std::chrono::milliseconds timeout) {
+  net::NetStream& stream = session.stream();
+  stream.set_timeout(timeout);
+  WaitEnd end = WaitEnd::Change;
+  for (;;) {
+    Result<net::LineRead> line = session.idle_read_line();
+    if (!line) {
+      end = stream.timed_out() ? WaitEnd::TimedOut : WaitEnd::Failed;
+      break;
+    }
+    if (line->kind == net::LineRead::Eof) {
+      end = WaitEnd::Failed;
+      break;
+    }
+    if (line->kind == net::LineRead::Line && is_keep_alive_line(line->text)) continue;
+    break;
+  }
+  stream.set_timeout(net::kIoTimeout);
+  return end;
+}
+
+void emit_new_mail(const WatcherContext& context) {
+  std::string payload;
+  write_json_string(payload, context.account.id);
+  try {
+    if (context.emit) context.emit("new-mail", payload);
+  } catch (...) {
+    // A host that cannot take the event loses it; the watcher goes on.
+  }
+}
+
+// One connection's IDLE cycles; true when the watcher is to end (stopped),
+// false after a failure (back off and reconnect).
+bool idle_cycles(const WatcherContext& context, ImapSession& session) {
+  for (;;) {
+    if (stopped(context)) {
+      session.logout();
+      return true;
+    }
+    if (!session.idle_start()) return false;  // IDLE refused: the server is not idling, no DONE
+    WaitEnd end = wait_in_idle(session, context.timings.idle_timeout);
+    session.idle_done();
+    if (end == WaitEnd::Failed) return false;
+    if (stopped(context)) {
+      session.logout();
+      return true;
+    }
+    emit_new_mail(context);
+  }
+}
+
+}  // namespace
+
+bool is_keep_alive_line(std::string_view line) {
+  constexpr std::string_view keep_alive = "* ok still here";
+  if (line.size() != keep_alive.size()) return false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != keep_alive[i]) return false;
+  }
+  return true;
+}
+
+void watch_account(WatcherContext context) {
+  while (!stopped(context)) {
+    Result<SecretString> password = read_password(context.account.address);
+    if (!password) {
+      forget_self(context);
+      return;
+    }
+    {
+      Result<ImapSession> session = connect_imap(context.account, std::string(password->view()));
+      password = SecretString();
+      if (session && session->select("INBOX") && idle_cycles(context, *session)) return;
+      // Any failure: the session (if any) closes here without LOGOUT and
+      // the error text is dropped.
+    }
+    if (back_off(context)) return;
+  }
+}
+
+void start_watcher(const std::shared_ptr<Watchers>& watchers, const EventSink& emit, WatchTimings timings,
+                   AccountConfig account) {
+  std::lock_guard guard(watchers->lock);
+  auto found = watchers->by_account.find(account.id);
+  if (found != watchers->by_account.end() && !found->second->load()) return;  // already watched
+  StopFlag stop = std::make_shared<std::atomic<bool>>(false);
+  std::string id = account.id;
+  watchers->by_account[id] = stop;
+  WatcherContext context{emit, std::move(account), stop, watchers, timings};
+  try {
+    std::thread(watch_account, std::move(context)).detach();
+  } catch (...) {
+    // No thread: leave no entry behind, so a later start can try again.
+    watchers->by_account.erase(id);
+  }
+}
+
+void start_watcher(App& app, AccountConfig account) {
+  start_watcher(app.watchers, app.emit, app.timings, std::move(account));
+}
+
+}  // namespace tolvard

@@ -1,0 +1,23 @@
+#pragma once
+// The attachments of a raw message with their decoded contents, for
+// downloading one and for carrying them over into a forward.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvard {
+
+struct AttachmentContent {
+  std::string name;   // as decoded; `unnamed` when the part has no file name
+  std::string bytes;  // text parts: decoded UTF-8; binary: decoded bytes;
+                      // attached message: its raw text; multipart: empty
+};
+
+// The attachment list of `raw` in message order, or nothing when `raw` is no
+// message. Downloads and forwards pass "附件" as `unnamed`; an attribute that
+// is present but empty gives the empty name.
+std::optional<std::vector<AttachmentContent>> attachment_contents(std::string_view raw,
+                                                                  std::string_view unnamed);
+
+}  // namespace tolvard

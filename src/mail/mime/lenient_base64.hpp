@@ -1,0 +1,12 @@
+#pragma once
+// Base64 as mail writes it: line breaks and stray bytes are skipped, and '='
+// padding ends one chunk without ending the content, so bodies written in
+// padded chunks decode whole.
+#include <string>
+#include <string_view>
+
+namespace tolvard {
+
+std::string decode_base64_lenient(std::string_view encoded);
+
+}  // namespace tolvard

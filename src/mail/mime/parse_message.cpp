@@ -1,0 +1,214 @@
+#include <gmime/gmime.h>
+
+#include <cstring>
+
+#include "mime/body_structure.hpp"
+#include "mime/charset_text.hpp"
+#include "mime/encoded_words.hpp"
+#include "mime/gmime_handles.hpp"
+#include "mime/gmime_library.hpp"
+#include "mime/lenient_base64.hpp"
+#include "mime/parsed_message.hpp"
+
+namespace tolvard {
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = static_cast<char>(g_ascii_tolower(c));
+  return out;
+}
+
+std::string unfolded(const char* raw) {
+  std::string out;
+  if (!raw) return out;
+  for (const char* p = raw; *p; ++p)
+    if (*p != '\r' && *p != '\n') out += *p;
+  return out;
+}
+
+// The raw value of the last header named `name` (any case) of `object`.
+std::optional<std::string> last_raw_header(GMimeObject* object, const char* name) {
+  GMimeHeaderList* list = g_mime_object_get_header_list(object);
+  for (int i = g_mime_header_list_get_count(list) - 1; i >= 0; --i) {
+    GMimeHeader* header = g_mime_header_list_get_header_at(list, i);
+    if (g_ascii_strcasecmp(g_mime_header_get_name(header), name) == 0)
+      return unfolded(g_mime_header_get_raw_value(header));
+  }
+  return std::nullopt;
+}
+
+// The first parameter called `wanted` (RFC 2231 continuations joined, RFC
+// 2047 words repaired first) of a parameter list.
+std::optional<std::string> first_parameter(GMimeParamList* params, const char* wanted) {
+  if (!params) return std::nullopt;
+  for (int i = 0, n = g_mime_param_list_length(params); i < n; ++i) {
+    GMimeParam* param = g_mime_param_list_get_parameter_at(params, i);
+    if (g_ascii_strcasecmp(g_mime_param_get_name(param), wanted) == 0) {
+      const char* value = g_mime_param_get_value(param);
+      return charset_to_utf8(value ? value : "", "utf-8");
+    }
+  }
+  return std::nullopt;
+}
+
+std::string repaired_header(const std::string& raw) { return repair_parameter_charsets(repair_encoded_words(raw)); }
+
+std::string read_stream(GMimeStream* stream) {
+  std::string out;
+  if (!stream) return out;
+  g_mime_stream_reset(stream);
+  const gint64 length = g_mime_stream_length(stream);
+  if (length > 0) out.reserve(static_cast<std::size_t>(length));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = g_mime_stream_read(stream, buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+std::string undo_transfer_encoding(std::string encoded, GMimeContentEncoding encoding) {
+  switch (encoding) {
+    case GMIME_CONTENT_ENCODING_BASE64:
+      // GMime 3.2.13 stops at the first '=' of content written in padded chunks.
+      return decode_base64_lenient(encoded);
+    case GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE:
+    case GMIME_CONTENT_ENCODING_UUENCODE: {
+      GMimeEncoding state;
+      g_mime_encoding_init_decode(&state, encoding);
+      std::string out(g_mime_encoding_outlen(&state, encoded.size()) + 16, '\0');
+      const std::size_t n = g_mime_encoding_flush(&state, encoded.data(), encoded.size(), out.data());
+      out.resize(n);
+      return out;
+    }
+    default:
+      return encoded;
+  }
+}
+
+// Raw text of an attached message. GMime keeps no offsets for it, so it is
+// written back out, in the line ends the enclosing message uses.
+std::string nested_message_text(GMimeMessagePart* part, bool crlf) {
+  GMimeMessage* nested = g_mime_message_part_get_message(part);
+  if (!nested) return {};
+  GMimeFormatOptions* options = g_mime_format_options_new();
+  g_mime_format_options_set_newline_format(options, crlf ? GMIME_NEWLINE_FORMAT_DOS : GMIME_NEWLINE_FORMAT_UNIX);
+  GObjectPtr<GMimeStream> out(g_mime_stream_mem_new());
+  g_mime_object_write_to_stream(GMIME_OBJECT(nested), options, out.get());
+  g_mime_format_options_free(options);
+  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.get()));
+  return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
+}
+
+struct Builder {
+  GMimeParserOptions* options;
+  bool crlf;
+  ParsedMessage& message;
+  std::vector<PartTraits> traits;
+
+  std::size_t add(GMimeObject* object, int depth) {
+    const std::size_t index = message.parts.size();
+    message.parts.emplace_back();
+    traits.emplace_back();
+    MessagePart part;
+    PartTraits trait;
+    GMimeContentType* type = g_mime_object_get_content_type(object);
+    const char* media = type ? g_mime_content_type_get_media_type(type) : nullptr;
+    const char* sub = type ? g_mime_content_type_get_media_subtype(type) : nullptr;
+    part.media_type = lower(media ? media : "text") + "/" + lower(sub ? sub : "plain");
+
+    if (auto raw = last_raw_header(object, "Content-Disposition")) {
+      GMimeContentDisposition* d = g_mime_content_disposition_parse(options, repaired_header(*raw).c_str());
+      if (d) {
+        const char* kind = g_mime_content_disposition_get_disposition(d);
+        trait.attachment_disposition = kind && g_ascii_strcasecmp(kind, "attachment") == 0;
+        part.filename = first_parameter(g_mime_content_disposition_get_parameters(d), "filename");
+        g_object_unref(d);
+      }
+    }
+    if (auto raw = last_raw_header(object, "Content-Type")) {
+      GMimeContentType* t = g_mime_content_type_parse(options, repaired_header(*raw).c_str());
+      if (t) {
+        part.name = first_parameter(g_mime_content_type_get_parameters(t), "name");
+        g_object_unref(t);
+      }
+    }
+    trait.has_name = part.filename.has_value() || part.name.has_value();
+
+    if (GMIME_IS_MULTIPART(object) && depth < 64) {
+      part.kind = BodyKind::multipart;
+      GMimeMultipart* multipart = GMIME_MULTIPART(object);
+      message.parts[index] = std::move(part);
+      traits[index] = trait;
+      std::vector<std::size_t> children;
+      for (int i = 0, n = g_mime_multipart_get_count(multipart); i < n; ++i)
+        children.push_back(add(g_mime_multipart_get_part(multipart, i), depth + 1));
+      message.parts[index].sub_parts = std::move(children);
+      return index;
+    }
+    if (GMIME_IS_MESSAGE_PART(object)) {
+      part.kind = BodyKind::message;
+      part.content = nested_message_text(GMIME_MESSAGE_PART(object), crlf);
+    } else if (GMIME_IS_PART(object)) {
+      GMimeDataWrapper* wrapper = g_mime_part_get_content(GMIME_PART(object));
+      std::string bytes;
+      if (wrapper)
+        bytes = undo_transfer_encoding(read_stream(g_mime_data_wrapper_get_stream(wrapper)),
+                                       g_mime_data_wrapper_get_encoding(wrapper));
+      if (part.media_type.starts_with("text/")) {
+        part.kind = part.media_type == "text/html" ? BodyKind::html : BodyKind::text;
+        const char* charset = g_mime_content_type_get_parameter(type, "charset");
+        part.content = charset_to_utf8(bytes, charset ? charset : "");
+      } else {
+        GMimeContentDisposition* d = g_mime_object_get_content_disposition(object);
+        const char* kind = d ? g_mime_content_disposition_get_disposition(d) : nullptr;
+        part.kind = kind && g_ascii_strcasecmp(kind, "inline") == 0 ? BodyKind::inline_binary : BodyKind::binary;
+        part.content = std::move(bytes);
+      }
+    } else {
+      part.kind = BodyKind::binary;
+    }
+    message.parts[index] = std::move(part);
+    traits[index] = trait;
+    return index;
+  }
+};
+
+}  // namespace
+
+std::optional<ParsedMessage> parse_message(std::string_view raw) {
+  if (raw.empty()) return std::nullopt;
+  ensure_gmime_ready();
+  GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
+  GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+  GMimeParserOptions* options = g_mime_parser_options_new();
+  // Raw 8-bit header bytes: UTF-8 first, else the Chinese superset.
+  const char* fallback[] = {"utf-8", "gb18030", nullptr};
+  g_mime_parser_options_set_fallback_charsets(options, fallback);
+  GObjectPtr<GMimeMessage> gmessage(g_mime_parser_construct_message(parser.get(), options));
+  if (!gmessage) {
+    g_mime_parser_options_free(options);
+    return std::nullopt;
+  }
+  ParsedMessage message;
+  GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(gmessage.get()));
+  for (int i = 0, n = g_mime_header_list_get_count(headers); i < n; ++i) {
+    GMimeHeader* header = g_mime_header_list_get_header_at(headers, i);
+    message.headers.push_back({g_mime_header_get_name(header), unfolded(g_mime_header_get_raw_value(header))});
+  }
+  const bool crlf = raw.find("\r\n") != std::string_view::npos;
+  Builder builder{options, crlf, message, {}};
+  if (GMimeObject* body = g_mime_message_get_mime_part(gmessage.get())) {
+    builder.add(body, 0);
+  } else {
+    message.parts.push_back(MessagePart{BodyKind::text, "text/plain", {}, {}, {}, {}});
+    builder.traits.emplace_back();
+  }
+  fill_body_lists(message, builder.traits);
+  g_mime_parser_options_free(options);
+  return message;
+}
+
+}  // namespace tolvard

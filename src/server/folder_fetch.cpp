@@ -1,0 +1,54 @@
+#include "folder_fetch.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "fetched_message.hpp"
+#include "folder_role.hpp"
+#include "imap/imap_session.hpp"
+#include "mime/mail_item_from_fetch.hpp"
+
+namespace tolvard {
+
+std::string newest_sequence_set(std::uint32_t count, std::uint32_t limit) {
+  // Unsigned arithmetic, as the range rule says: a limit of 0 gives count+1.
+  std::uint32_t first = count > limit ? count - limit + 1 : 1;
+  return fmt::format("{}:{}", first, count);
+}
+
+void sort_mail_items_by_uid_desc(std::vector<MailItem>& items) {
+  std::stable_sort(items.begin(), items.end(),
+                   [](const MailItem& a, const MailItem& b) { return a.uid > b.uid; });
+}
+
+Result<std::vector<MailItem>> fetch_folder_blocking(const AccountConfig& account,
+                                                    const std::string& password,
+                                                    const std::string& folder_key,
+                                                    std::optional<std::uint32_t> limit) {
+  const std::uint32_t take = limit.value_or(100);
+  auto session = connect_imap(account, password);
+  if (!session) return fail(session.error());
+  auto mailbox = resolve_folder(*session, folder_key);
+  if (!mailbox) return fail(mailbox.error());
+  auto count = session->select(*mailbox);
+  if (!count) return fail(fmt::format("打开文件夹失败：{}", count.error()));
+  if (*count == 0) {
+    session->logout();
+    return std::vector<MailItem>{};
+  }
+  auto fetched = session->fetch(newest_sequence_set(*count, take), "(UID FLAGS BODY.PEEK[])");
+  if (!fetched) return fail(fmt::format("读取邮件失败：{}", fetched.error()));
+  std::vector<MailItem> items;
+  items.reserve(fetched->size());
+  for (auto& response : *fetched) {
+    if (auto item = mail_item_from_fetch(to_fetched_message(std::move(response)), folder_key)) {
+      items.push_back(std::move(*item));
+    }
+  }
+  session->logout();
+  sort_mail_items_by_uid_desc(items);
+  return items;
+}
+
+}  // namespace tolvard

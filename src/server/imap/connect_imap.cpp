@@ -1,0 +1,86 @@
+#include <fmt/format.h>
+
+#include "imap/imap_session.hpp"
+#include "imap/quote.hpp"
+#include "net/net_stream.hpp"
+
+#ifndef TOLVARD_VERSION
+#define TOLVARD_VERSION "0.0.0"
+#endif
+
+namespace tolvard {
+namespace {
+
+constexpr const char* kLoginFailed = "登录失败，请检查授权码是否正确、是否已开启 IMAP 服务：{}";
+
+bool same_ascii_word(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Whether the server offers ID: from the LOGIN completion's CAPABILITY
+// code, else from one CAPABILITY command.
+bool offers_id(ImapSession& session, const imap::StatusResponse& login_done) {
+  std::vector<std::string> names;
+  std::string_view code = login_done.code;
+  if (code.size() > 10 && same_ascii_word(code.substr(0, 11), "CAPABILITY ")) {
+    code.remove_prefix(11);
+    while (!code.empty()) {
+      std::size_t space = code.find(' ');
+      names.emplace_back(code.substr(0, space));
+      code.remove_prefix(space == std::string_view::npos ? code.size() : space + 1);
+    }
+  } else {
+    auto asked = session.capabilities();
+    if (!asked) return false;
+    names = std::move(*asked);
+  }
+  for (const auto& n : names) {
+    if (same_ascii_word(n, "ID")) return true;
+  }
+  return false;
+}
+
+Result<imap::ImapClient> open_connection(const AccountConfig& account,
+                                         const net::TlsContext& tls) {
+  auto stream = net::NetStream::connect(account.imap_host, account.imap_port);
+  if (!stream) return fail(stream.error());
+  if (auto t = stream->start_tls(tls, account.imap_host); !t) return fail(t.error());
+  imap::ImapClient client{net::BufferedStream(std::move(*stream))};
+  if (auto g = client.read_greeting(); !g) return fail(g.error());
+  return client;
+}
+
+}  // namespace
+
+Result<ImapSession> connect_imap(const AccountConfig& account, const std::string& password) {
+  auto tls = net::make_tls_client_context();
+  if (!tls) return fail(fmt::format("TLS 初始化失败：{}", tls.error()));
+  auto client = open_connection(account, *tls);
+  if (!client) {
+    return fail(fmt::format("无法连接 IMAP 服务器 {}：{}", account.imap_host, client.error()));
+  }
+  ImapSession session(std::move(*client));
+
+  auto user = imap::quote_string(account.address);
+  if (!user) return fail(fmt::format(kLoginFailed, user.error()));
+  auto pass = imap::quote_string(password);
+  if (!pass) return fail(fmt::format(kLoginFailed, pass.error()));
+  auto login = session.client().run(fmt::format("LOGIN {} {}", *user, *pass));
+  if (!login) return fail(fmt::format(kLoginFailed, login.error()));
+
+  // Some providers (163, 126) refuse SELECT as an "Unsafe Login" until the
+  // client has named itself; the answer does not matter.
+  if (offers_id(session, login->done)) {
+    (void)session.command(R"(ID ("name" "Tolvard Mail" "version" ")" TOLVARD_VERSION R"("))");
+  }
+  return session;
+}
+
+}  // namespace tolvard

@@ -1,0 +1,121 @@
+#include "imap/imap_session.hpp"
+
+#include <fmt/format.h>
+
+#include "imap/quote.hpp"
+
+namespace tolvard {
+
+using namespace imap;
+
+Result<std::uint32_t> ImapSession::select(std::string_view mailbox) {
+  auto quoted = quote_string(mailbox);
+  if (!quoted) return fail(quoted.error());
+  auto reply = client_.run(fmt::format("SELECT {}", *quoted));
+  if (!reply) return fail(reply.error());
+  std::uint32_t exists = 0;
+  for (const auto& r : reply->data) {
+    if (auto* c = std::get_if<CountResponse>(&r); c && c->kind == CountResponse::Exists) {
+      exists = c->number;
+    }
+  }
+  return exists;
+}
+
+Result<std::vector<ListResponse>> ImapSession::list_all() {
+  auto reply = client_.run(R"(LIST "" *)");
+  if (!reply) return fail(reply.error());
+  std::vector<ListResponse> out;
+  for (auto& r : reply->data) {
+    if (auto* l = std::get_if<ListResponse>(&r)) out.push_back(std::move(*l));
+  }
+  return out;
+}
+
+Result<std::vector<std::string>> ImapSession::capabilities() {
+  auto reply = client_.run("CAPABILITY");
+  if (!reply) return fail(reply.error());
+  std::vector<std::string> out;
+  for (auto& r : reply->data) {
+    if (auto* c = std::get_if<CapabilityResponse>(&r)) {
+      for (auto& name : c->names) out.push_back(std::move(name));
+    }
+  }
+  return out;
+}
+
+Result<std::vector<FetchResponse>> ImapSession::fetch_command(std::string command) {
+  auto reply = client_.run(command);
+  if (!reply) return fail(reply.error());
+  std::vector<FetchResponse> out;
+  out.reserve(reply->data.size());
+  for (auto& r : reply->data) {
+    if (auto* f = std::get_if<FetchResponse>(&r)) out.push_back(std::move(*f));
+  }
+  return out;
+}
+
+Result<std::vector<FetchResponse>> ImapSession::fetch(std::string_view set, std::string_view items) {
+  return fetch_command(fmt::format("FETCH {} {}", set, items));
+}
+
+Result<std::vector<FetchResponse>> ImapSession::uid_fetch(std::string_view set,
+                                                          std::string_view items) {
+  return fetch_command(fmt::format("UID FETCH {} {}", set, items));
+}
+
+Result<std::vector<std::uint32_t>> ImapSession::uid_search(std::string_view criteria) {
+  auto reply = client_.run(fmt::format("UID SEARCH {}", criteria));
+  if (!reply) return fail(reply.error());
+  std::vector<std::uint32_t> out;
+  for (auto& r : reply->data) {
+    if (auto* s = std::get_if<SearchResponse>(&r)) {
+      out.insert(out.end(), s->numbers.begin(), s->numbers.end());
+    }
+  }
+  return out;
+}
+
+Result<void> ImapSession::command(std::string_view command) {
+  auto reply = client_.run(command);
+  if (!reply) return fail(reply.error());
+  return {};
+}
+
+Result<void> ImapSession::idle_start() {
+  auto tag = client_.start_continued("IDLE");
+  if (!tag) return fail(tag.error());
+  idle_tag_ = std::move(*tag);
+  return {};
+}
+
+Result<net::LineRead> ImapSession::idle_read_line() {
+  return client_.stream().read_line(client_.limits().max_line);
+}
+
+void ImapSession::idle_done() {
+  if (!client_.send_line("DONE")) return;
+  (void)client_.finish(idle_tag_);
+}
+
+void ImapSession::logout() {
+  (void)client_.run("LOGOUT");
+  client_.stream().stream().close();
+}
+
+bool has_capability(ImapSession& session, std::string_view name) {
+  auto names = session.capabilities();
+  if (!names) return false;
+  auto is_auth = [](std::string_view s) {
+    return s.size() >= 5 && (s[0] | 0x20) == 'a' && (s[1] | 0x20) == 'u' && (s[2] | 0x20) == 't' &&
+           (s[3] | 0x20) == 'h' && s[4] == '=';
+  };
+  for (const auto& have : *names) {
+    if (is_auth(name) ? is_auth(have) && have.substr(5) == name.substr(5) : have == name) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace tolvard

@@ -1,0 +1,68 @@
+#pragma once
+// An authenticated IMAP session: one connection owned by one operation on
+// one thread. Dropping it closes the connection without LOGOUT; logout()
+// is the normal end.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "imap/imap_client.hpp"
+#include "records.hpp"
+#include "result.hpp"
+
+namespace tolvard {
+
+class ImapSession {
+ public:
+  explicit ImapSession(imap::ImapClient client) : client_(std::move(client)) {}
+
+  imap::ImapClient& client() { return client_; }
+
+  // SELECT with the quoted mailbox; the message count of its EXISTS reply.
+  Result<std::uint32_t> select(std::string_view mailbox);
+  // LIST "" * in the server's order.
+  Result<std::vector<imap::ListResponse>> list_all();
+  // The capability atoms of the untagged CAPABILITY replies.
+  Result<std::vector<std::string>> capabilities();
+  // "FETCH {set} {items}" / "UID FETCH {set} {items}": the FETCH responses.
+  Result<std::vector<imap::FetchResponse>> fetch(std::string_view set, std::string_view items);
+  Result<std::vector<imap::FetchResponse>> uid_fetch(std::string_view set, std::string_view items);
+  // "UID SEARCH {criteria}": the numbers of the SEARCH responses.
+  Result<std::vector<std::uint32_t>> uid_search(std::string_view criteria);
+  // Any command whose data is not used (STORE, COPY, MOVE, EXPUNGE, ...).
+  Result<void> command(std::string_view command);
+
+  // IDLE for a watcher: idle_start() sends IDLE and waits for the server's
+  // continuation; idle_read_line() reads one raw line (the caller sets the
+  // stream's time-out around the wait); idle_done() sends DONE and reads up
+  // to IDLE's completion, ignoring what comes.
+  Result<void> idle_start();
+  Result<net::LineRead> idle_read_line();
+  void idle_done();
+  net::NetStream& stream() { return client_.stream().stream(); }
+
+  // LOGOUT as a tagged command, its reply and any failure ignored; then
+  // the connection is closed.
+  void logout();
+
+ private:
+  Result<std::vector<imap::FetchResponse>> fetch_command(std::string command);
+
+  imap::ImapClient client_;
+  std::string idle_tag_;
+};
+
+inline void logout(ImapSession& session) { session.logout(); }
+
+// TLS connection to imap_host:imap_port, greeting, LOGIN with the account's
+// address and the password; identifies the client with ID when offered.
+Result<ImapSession> connect_imap(const AccountConfig& account, const std::string& password);
+
+// Asks the server (CAPABILITY, every call). Names beginning "AUTH=" in any
+// case compare as a mechanism; others exactly, case-sensitively. A failure
+// counts as absent.
+bool has_capability(ImapSession& session, std::string_view name);
+
+}  // namespace tolvard

@@ -1,0 +1,22 @@
+#include "imap/quote.hpp"
+
+#include <fmt/format.h>
+
+namespace tolvard::imap {
+
+Result<std::string> quote_string(std::string_view text) {
+  for (char c : text) {
+    if (c == '\r' || c == '\n') return fail(fmt::format("Invalid character in input: {}", c));
+  }
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+}  // namespace tolvard::imap

@@ -1,0 +1,22 @@
+#pragma once
+// The one TLS client configuration of the program: TLS 1.2 or later, the
+// system trust store (SSL_CERT_FILE / SSL_CERT_DIR honoured), peer
+// verification always on, no client certificate.
+#include <memory>
+#include <string>
+
+#include "result.hpp"
+
+typedef struct ssl_ctx_st SSL_CTX;
+
+namespace tolvard::net {
+
+using TlsContext = std::shared_ptr<SSL_CTX>;
+
+// Error: OpenSSL's own text (callers wrap it in their set-up message).
+Result<TlsContext> make_tls_client_context();
+
+// The reason texts queued by OpenSSL, joined by "; ", queue cleared.
+std::string take_tls_error_text();
+
+}  // namespace tolvard::net

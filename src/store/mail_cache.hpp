@@ -1,0 +1,42 @@
+#pragma once
+// The cache operations. Each one holds the Store lock for its whole run and
+// returns SQLite failures as "本地缓存错误：{}".
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records.hpp"
+#include "result.hpp"
+#include "store.hpp"
+
+namespace tolvard {
+
+// After success the folder holds exactly `items`; on any failure it holds
+// what it held before. Written in one transaction.
+Result<void> replace_folder(Store& store, std::string_view account, std::string_view folder,
+                            const std::vector<MailItem>& items);
+
+// The folder's cached items, largest uid first, each with `account` set to
+// the given account. Unreadable rows are skipped.
+Result<std::vector<MailItem>> cached_folder(Store& store, std::string_view account, std::string_view folder);
+
+// At most 200 items, largest uid first, across folders (and accounts when
+// `account` is empty). Queries shorter than three characters are matched as
+// substrings with LIKE, longer ones as one full-text phrase.
+Result<std::vector<MailItem>> search_mails(Store& store, std::string_view query, std::string_view account,
+                                           bool has_attachment);
+
+// Rewrites the cached `unread` ("seen") or `starred` ("flagged") of one
+// message. A message that is not cached is no error.
+Result<void> update_cached_flag(Store& store, std::string_view account, std::string_view folder, std::uint32_t uid,
+                                std::string_view flag, bool on);
+
+Result<void> delete_cached_mail(Store& store, std::string_view account, std::string_view folder, std::uint32_t uid);
+
+Result<void> delete_account_cache(Store& store, std::string_view account);
+
+// The compact JSON array of the items, as the commands reply it.
+std::string mail_items_json(const std::vector<MailItem>& items);
+
+}  // namespace tolvard

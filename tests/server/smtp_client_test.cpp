@@ -1,0 +1,55 @@
+// The SMTP client against the lab's Postfix: both TLS modes, the login,
+// and messages that arrive in Dovecot exactly as they were sent.
+#include <gtest/gtest.h>
+
+#include "smtp/smtp_session.hpp"
+#include "smtp_lab.hpp"
+
+namespace tolvard {
+namespace {
+
+using namespace smtp_test;
+
+class SmtpClientTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { lab_ = new MailLab(); }
+  static void TearDownTestSuite() { delete lab_; }
+  static SmtpSettings settings(bool implicit_tls, const std::string& pass = password) {
+    auto s = smtp_transport_for(lab_->account(implicit_tls), pass);
+    EXPECT_TRUE(s);
+    return *s;
+  }
+  static MailLab* lab_;
+};
+MailLab* SmtpClientTest::lab_ = nullptr;
+
+TEST_F(SmtpClientTest, SendsOverBothTlsModes) {
+  for (bool implicit : {false, true}) {
+    SCOPED_TRACE(implicit ? "implicit TLS" : "STARTTLS");
+    const auto before = lab_->dovecot->messages(bob, "INBOX").size();
+    auto session = open_smtp_session(settings(implicit));
+    ASSERT_TRUE(session) << session.error().text() << "\n" << lab_->postfix->log();
+    EXPECT_TRUE(session->has_extension("8BITMIME"));
+    const std::string message = "From: <alice@tolvard.test>\r\nTo: <bob@tolvard.test>\r\nSubject: hi\r\n\r\n"
+                                ".\r\n..two\r\nlast line without end";
+    auto sent = smtp_send(*session, {alice, {bob}}, message);
+    ASSERT_TRUE(sent) << sent.error().text();
+    auto inbox = lab_->wait_for(bob, before + 1);
+    ASSERT_EQ(inbox.size(), before + 1) << lab_->postfix->log();
+    const std::string& got = inbox.back().content;
+    // Dovecot's Maildir keeps LF line ends; the dots arrive unstuffed.
+    EXPECT_NE(got.find("Subject: hi\n"), std::string::npos);
+    EXPECT_TRUE(got.ends_with("\n\n.\n..two\nlast line without end\n")) << got;
+  }
+}
+
+TEST_F(SmtpClientTest, WrongPasswordIsAPermanentError) {
+  auto session = open_smtp_session(settings(false, "wrong"));
+  ASSERT_FALSE(session);
+  EXPECT_EQ(session.error().kind, SmtpErrorKind::Permanent);
+  EXPECT_EQ(session.error().code, 535);
+  EXPECT_TRUE(session.error().text().starts_with("permanent error (535): ")) << session.error().text();
+}
+
+}  // namespace
+}  // namespace tolvard
