@@ -137,7 +137,7 @@ TEST_F(Page, MailBodyFrameLoadsNothingRemoteAndRunsNoScript) {
   )JS",
                  JsonValue::array({body}));
   std::this_thread::sleep_for(1500ms);
-  EXPECT_EQ(counter.count(), 0);
+  EXPECT_EQ(counter.count(), 0) << counter.seen();
 
   // Following the mail's link or form by a click or by keyboard loads nothing.
   page().enter_frame(page().find("#mail"));
@@ -146,7 +146,7 @@ TEST_F(Page, MailBodyFrameLoadsNothingRemoteAndRunsNoScript) {
   page().click(page().find("#submit"));
   page().leave_frame();
   std::this_thread::sleep_for(1000ms);
-  EXPECT_EQ(counter.count(), 0);
+  EXPECT_EQ(counter.count(), 0) << counter.seen();
   EXPECT_EQ(page().url(), "app://main/index.html");
 }
 
@@ -158,7 +158,7 @@ TEST_F(Page, TopFrameNavigatesNowhereElseAndOpensNoWindows) {
   std::this_thread::sleep_for(1000ms);
   page().execute("location.href = 'file:///etc/hostname';");
   std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(counter.count(), 0);
+  EXPECT_EQ(counter.count(), 0) << counter.seen();
   EXPECT_EQ(page().url(), "app://main/index.html");
 }
 

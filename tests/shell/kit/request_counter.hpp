@@ -1,7 +1,12 @@
 #pragma once
 // A local HTTP server that only counts the requests it gets: remote content
-// that the page must block points here.
+// that the page must block points here. Connections that never send a
+// request (WebKit preconnects to a link's host when a link is followed,
+// before the window's policy refuses the load) are counted apart.
 #include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
 #include <thread>
 
 namespace tolvard::testkit {
@@ -15,11 +20,17 @@ class RequestCounter {
 
   int port() const { return port_; }
   int count() const { return count_.load(); }
+  int connections() const { return connections_.load(); }
+  // The request lines seen, for failure messages.
+  std::string seen() const;
 
  private:
   int fd_ = -1;
   int port_ = 0;
   std::atomic<int> count_{0};
+  std::atomic<int> connections_{0};
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "http_client.hpp"
+#include "driver_http.hpp"
 #include "json/json_text_reader.hpp"
 #include "json/json_writer.hpp"
 
@@ -93,6 +93,39 @@ void WebDriverSession::click(const std::string& element) {
 
 void WebDriverSession::send_keys(const std::string& element, const std::string& text) {
   command("POST", "/session/" + session_ + "/element/" + element + "/value", {{"text", text}});
+}
+
+void WebDriverSession::click_on(const std::string& expression, std::chrono::milliseconds limit) {
+  std::string last_error;
+  bool clicked = eventually(
+      [&] {
+        try {
+          click(wait_element(expression, limit));
+          return true;
+        } catch (const std::exception& e) {
+          last_error = e.what();
+          return false;
+        }
+      },
+      limit);
+  if (!clicked) throw std::runtime_error("cannot click " + expression + ": " + last_error);
+}
+
+void WebDriverSession::clear(const std::string& element) {
+  command("POST", "/session/" + session_ + "/element/" + element + "/clear", JsonValue::object());
+}
+
+std::string WebDriverSession::wait_element(const std::string& expression, std::chrono::milliseconds limit) {
+  std::string found;
+  eventually(
+      [&] {
+        JsonValue v = execute("return (" + expression + ") || null;");
+        if (v.is_object() && v.contains(element_key)) found = v[element_key].get<std::string>();
+        return !found.empty();
+      },
+      limit);
+  if (found.empty()) throw std::runtime_error("no element for " + expression);
+  return found;
 }
 
 void WebDriverSession::enter_frame(const std::string& element) {

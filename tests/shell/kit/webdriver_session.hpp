@@ -29,6 +29,12 @@ class WebDriverSession {
   std::string find(const std::string& css);  // element reference
   void click(const std::string& element);
   void send_keys(const std::string& element, const std::string& text);
+  // Clicks the element of `expression` once it exists and takes clicks
+  // (dialogs animate in).
+  void click_on(const std::string& expression, std::chrono::milliseconds limit = std::chrono::seconds(30));
+  void clear(const std::string& element);
+  // The element a script expression gives, once it gives one (within 30 s).
+  std::string wait_element(const std::string& expression, std::chrono::milliseconds limit = std::chrono::seconds(30));
   void enter_frame(const std::string& element);
   void leave_frame();
   // Waits until the page's bridge and document are ready.

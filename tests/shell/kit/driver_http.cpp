@@ -1,4 +1,4 @@
-#include "http_client.hpp"
+#include "driver_http.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
