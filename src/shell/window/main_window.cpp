@@ -74,9 +74,15 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), data);
 }
 
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
-  // A crashed page would leave an empty window; start it again.
-  if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) webkit_web_view_load_uri(view, std::string(app_entry_uri).c_str());
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  // A crashed page would leave an empty window: start it again, but not
+  // over and over when the page cannot start at all.
+  gint64& last_restart = *static_cast<gint64*>(data);
+  gint64 now = g_get_monotonic_time();
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || (last_restart && now - last_restart < 10 * G_USEC_PER_SEC))
+    return;
+  last_restart = now;
+  webkit_web_view_load_uri(view, std::string(app_entry_uri).c_str());
 }
 
 }  // namespace
@@ -96,7 +102,7 @@ MainWindow::MainWindow(WindowConfig config) : config_(std::move(config)) {
   install_command_bridge(view_, config_.dispatch);
   g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), nullptr);
   g_signal_connect(view_, "show-notification", G_CALLBACK(on_show_notification), nullptr);
-  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &last_restart_);
 
   if (config_.automation) {
     webkit_web_context_set_automation_allowed(context_, TRUE);

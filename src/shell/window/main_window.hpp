@@ -51,6 +51,7 @@ class MainWindow {
   WebKitWebContext* context_ = nullptr;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  gint64 last_restart_ = 0;  // of the page after its web process ended
 };
 
 }  // namespace tolvard::shell
