@@ -8,22 +8,12 @@ set -eu
 if [ "${1:-}" = "--inside" ]; then
   shift
   if [ "${1:-}" = "--keyring" ]; then
+    # The lab's keyring, started on this session bus the way its own wrapper does.
     shift
-    printf '%s' throwaway | gnome-keyring-daemon --foreground --components=secrets --unlock \
-      >"$TOLVARD_TEST_ROOT/keyring.log" 2>&1 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- &
-    keyring=$!
-    trap 'kill "$keyring" 2>/dev/null; wait "$keyring" 2>/dev/null' EXIT
-    i=0
-    until gdbus call --session -d org.freedesktop.secrets -o /org/freedesktop/secrets \
-        -m org.freedesktop.Secret.Service.ReadAlias default 2>/dev/null | grep -q collection/; do
-      i=$((i + 1))
-      [ $i -lt 200 ] || { echo "the keyring did not start" >&2; exit 1; }
-      sleep 0.05
-    done
+    export TOLVARD_LAB_DIR="$TOLVARD_TEST_ROOT"
+    exec "$(dirname "$0")/../lab/with-keyring.sh" --inside keyring "$@"
   fi
-  set +e
-  "$@"
-  exit $?
+  exec "$@"
 fi
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/tolvard-shell.XXXXXX")

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "driver_http.hpp"
+#include "http_client.hpp"
 #include "json/json_text_reader.hpp"
 #include "json/json_writer.hpp"
 
@@ -26,7 +26,7 @@ WebDriverSession::WebDriverSession(const std::map<std::string, std::string>& env
     driver_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"/usr/bin/WebKitWebDriver", "--port=" + std::to_string(port_)},
         test_root() + "/webdriver.log", driver_env);
-    if (!eventually([&] { return http_request(port_, "GET", "/status").status == 200; }, std::chrono::seconds(10)))
+    if (!eventually([&] { return http(port_, "GET", "/status").status == 200; }, std::chrono::seconds(10)))
       continue;
     JsonValue caps = {{"capabilities",
                        {{"alwaysMatch",
@@ -46,8 +46,19 @@ WebDriverSession::~WebDriverSession() {
   }
 }
 
+namespace {
+lab::HttpResponse http(int port, const std::string& method, const std::string& path, std::string body = "") {
+  lab::HttpRequest r;
+  r.method = method;
+  r.target = path;
+  if (method == "POST") r.headers = {{"Content-Type", "application/json; charset=utf-8"}};
+  r.body = std::move(body);
+  return lab::http_request(static_cast<std::uint16_t>(port), r);
+}
+}  // namespace
+
 JsonValue WebDriverSession::command(const std::string& method, const std::string& path, const JsonValue& body) {
-  HttpReply reply = http_request(port_, method, path, method == "POST" ? to_json_text(body) : "");
+  lab::HttpResponse reply = http(port_, method, path, method == "POST" ? to_json_text(body) : "");
   Result<JsonValue> parsed = json::parse_json(reply.body);
   if (reply.status != 200 || !parsed)
     throw std::runtime_error(method + " " + path + " -> " + std::to_string(reply.status) + " " + reply.body);
@@ -152,7 +163,7 @@ void WebDriverSession::end() {
   if (session_.empty()) return;
   std::string id = session_;
   session_.clear();
-  http_request(port_, "DELETE", "/session/" + id);
+  http(port_, "DELETE", "/session/" + id);
 }
 
 }  // namespace tolvard::testkit
