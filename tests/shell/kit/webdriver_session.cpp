@@ -12,7 +12,16 @@
 namespace tolvard::testkit {
 namespace {
 constexpr const char* element_key = "element-6066-11e4-a52e-4f735466cecf";
+
+lab::HttpResponse http(int port, const std::string& method, const std::string& path, std::string body = "") {
+  lab::HttpRequest r;
+  r.method = method;
+  r.target = path;
+  if (method == "POST") r.headers = {{"Content-Type", "application/json; charset=utf-8"}};
+  r.body = std::move(body);
+  return lab::http_request(static_cast<std::uint16_t>(port), r);
 }
+}  // namespace
 
 std::string client_binary() { return TOLVARD_MAIL_BIN; }
 std::string tests_dir() { return TOLVARD_SHELL_TESTS_DIR; }
@@ -45,17 +54,6 @@ WebDriverSession::~WebDriverSession() {
   } catch (...) {
   }
 }
-
-namespace {
-lab::HttpResponse http(int port, const std::string& method, const std::string& path, std::string body = "") {
-  lab::HttpRequest r;
-  r.method = method;
-  r.target = path;
-  if (method == "POST") r.headers = {{"Content-Type", "application/json; charset=utf-8"}};
-  r.body = std::move(body);
-  return lab::http_request(static_cast<std::uint16_t>(port), r);
-}
-}  // namespace
 
 JsonValue WebDriverSession::command(const std::string& method, const std::string& path, const JsonValue& body) {
   lab::HttpResponse reply = http(port_, method, path, method == "POST" ? to_json_text(body) : "");
