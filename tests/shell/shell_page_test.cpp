@@ -9,6 +9,7 @@
 #include "child_process.hpp"
 #include "json/json_text_reader.hpp"
 #include "request_counter.hpp"
+#include "tray_host.hpp"
 #include "webdriver_session.hpp"
 #include "x11_windows.hpp"
 
@@ -218,4 +219,25 @@ TEST(PageLifetime, CloseWithCloseToTrayOffEndsWithStatusZero) {
   ASSERT_TRUE(eventually([&] { return (w = x.find("Tolvard Mail")) && w->mapped; }));
   x.request_close(w->id);
   EXPECT_EQ(exit_status(folders.status_file()), 0);
+}
+
+TEST(PageFocus, ShowingTheWindowFromTheTrayFocusesThePage) {
+  // Focus needs a window manager: under a bare X server no window is ever active.
+  ChildProcess wm({"/usr/bin/openbox"}, test_root() + "/openbox.log");
+  auto watcher = start_tray_watcher();
+  TrayHost tray;
+  UserFolders folders;
+  WebDriverSession page(folders.env(), folders.status_file());
+  page.wait_for_page();
+  std::string item = tray.registered_item();
+  ASSERT_FALSE(item.empty());
+  X11Display x;
+  std::optional<WindowFacts> w;
+  ASSERT_TRUE(eventually([&] { return (w = x.find("Tolvard Mail")) && w->mapped; }));
+
+  page.execute("window.__focusEvents = 0; window.addEventListener('focus', () => window.__focusEvents++);");
+  x.request_close(w->id);
+  ASSERT_TRUE(eventually([&] { return !x.find("Tolvard Mail")->mapped; }));
+  tray.item_call(item, "Activate", g_variant_new("(ii)", 0, 0));
+  EXPECT_TRUE(eventually([&] { return page.execute("return window.__focusEvents;") != 0; }, 10s));
 }

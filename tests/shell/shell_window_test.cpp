@@ -45,6 +45,17 @@ TEST(Window, CloseWithoutTrayHostKeepsTheWindowReachable) {
   EXPECT_TRUE(w->mapped);
 }
 
+TEST(Window, CloseWithoutTrayHostMinimisesUnderAWindowManager) {
+  ChildProcess wm({"/usr/bin/openbox"}, test_root() + "/openbox.log");
+  ChildProcess client({client_binary()}, test_root() + "/client.log", fresh_folders());
+  X11Display x;
+  std::optional<WindowFacts> w;
+  ASSERT_TRUE(eventually([&] { return (w = x.find("Tolvard Mail", client.pid())) && w->wm_state == 1; }));
+  x.request_close(w->id);
+  EXPECT_TRUE(eventually([&] { return (w = x.find("Tolvard Mail", client.pid())) && w->wm_state == 3; }));
+  EXPECT_TRUE(client.running());
+}
+
 TEST(StartUp, WithoutDisplayItEndsWithTheBuildFailure) {
   std::string log = test_root() + "/nodisplay.log";
   auto env = fresh_folders();

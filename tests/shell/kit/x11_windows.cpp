@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace tolvard::testkit {
 namespace {
@@ -54,13 +55,20 @@ X11Display::~X11Display() { XCloseDisplay(dpy(display_)); }
 std::optional<WindowFacts> X11Display::find(const std::string& title, int pid) {
   Display* d = dpy(display_);
   XSync(d, False);
-  Window root_return, parent;
-  Window* children = nullptr;
-  unsigned int n = 0;
-  if (!XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &n)) return std::nullopt;
-  std::optional<WindowFacts> found;
-  for (unsigned int i = 0; i < n && !found; ++i) {
-    Window w = children[i];
+  // Without a window manager top-level windows are the root's children; a
+  // window manager puts each into a frame of its own.
+  std::vector<Window> windows;
+  auto add_children = [&](Window parent) {
+    Window root_return, parent_return;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(d, parent, &root_return, &parent_return, &children, &n)) return;
+    windows.insert(windows.end(), children, children + n);
+    if (children) XFree(children);
+  };
+  add_children(DefaultRootWindow(d));
+  for (std::size_t i = 0, top = windows.size(); i < top; ++i) add_children(windows[i]);
+  for (Window w : windows) {
     if (utf8_property(d, w, "_NET_WM_NAME") != title) continue;
     bool has_pid = false;
     long wpid = cardinal_property(d, w, "_NET_WM_PID", &has_pid);
@@ -83,10 +91,11 @@ std::optional<WindowFacts> X11Display::find(const std::string& title, int pid) {
     bool icon = false;
     cardinal_property(d, w, "_NET_WM_ICON", &icon);
     f.has_icon = icon;
-    found = f;
+    bool has_state = false;
+    f.wm_state = static_cast<int>(cardinal_property(d, w, "WM_STATE", &has_state));
+    return f;
   }
-  if (children) XFree(children);
-  return found;
+  return std::nullopt;
 }
 
 void X11Display::request_close(unsigned long window) {

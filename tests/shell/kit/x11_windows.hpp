@@ -13,6 +13,7 @@ struct WindowFacts {
   bool mapped = false;
   int pid = 0;
   bool has_icon = false;
+  int wm_state = 0;  // ICCCM WM_STATE: 0 withdrawn, 1 normal, 3 iconic (set by a window manager)
 };
 
 class X11Display {
