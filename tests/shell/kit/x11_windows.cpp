@@ -10,6 +10,10 @@
 namespace tolvard::testkit {
 namespace {
 
+// Windows come and go while we look (GTK's own, the window manager's
+// frames): a request about one that just went is no failure of the test.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
 Display* dpy(void* d) { return static_cast<Display*>(d); }
 
 std::string utf8_property(Display* d, Window w, const char* name) {
@@ -46,8 +50,13 @@ long cardinal_property(Display* d, Window w, const char* name, bool* present) {
 
 }  // namespace
 
+// Windows come and go while we look (GTK's own, the window manager's
+// frames): a request about one that just went is no failure of the test.
+
+
 X11Display::X11Display() : display_(XOpenDisplay(nullptr)) {
   if (!display_) throw std::runtime_error("no X display");
+  XSetErrorHandler(ignore_x_error);
 }
 
 X11Display::~X11Display() { XCloseDisplay(dpy(display_)); }
