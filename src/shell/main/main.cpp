@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
   config.dispatch = [&app](const std::string& name, const JsonValue& args, CommandReply reply) {
     return dispatch_command(*app, name, CommandArgs(args), std::move(reply));
   };
-  config.close_to_tray = [&app] { return app->close_to_tray.on.load(std::memory_order_relaxed); };
+  // CloseToTray starts on, also for a close that would come before set-up.
+  config.close_to_tray = [&app] { return !app || app->close_to_tray.on.load(std::memory_order_relaxed); };
   config.tray_visible = [&tray] { return tray && tray->visible(); };
   config.automation = automation;
   auto* window = new MainWindow(std::move(config));  // lives until the process ends

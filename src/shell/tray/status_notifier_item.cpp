@@ -72,8 +72,8 @@ Result<StatusNotifierItem*> StatusNotifierItem::build(TrayHandlers handlers) {
 
   g_dbus_connection_signal_subscribe(bus, watcher_name, watcher_name, nullptr, watcher_path, nullptr,
                                      G_DBUS_SIGNAL_FLAGS_NONE, on_watcher_signal, item, nullptr);
-  static int counter = 0;
-  item->bus_name_ = fmt::format("org.kde.StatusNotifierItem-{}-{}", getpid(), ++counter);
+  // One item per process: the pid makes the name unique on the bus.
+  item->bus_name_ = fmt::format("org.kde.StatusNotifierItem-{}-1", getpid());
   g_bus_own_name_on_connection(bus, item->bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, on_name_acquired, nullptr,
                                item, nullptr);
   g_bus_watch_name_on_connection(bus, watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE, on_watcher_appeared,

@@ -96,8 +96,7 @@ void handle_message(BridgeState& state, const std::string& text, const CommandRe
   if (kind != "invoke") return reply(fail(fmt::format("unknown bridge message {}", kind)));
   std::string command = text_member(*message, "command");
   const JsonValue* args = member(*message, "args");
-  static const JsonValue no_args = JsonValue::object();
-  if (!state.dispatch(command, args ? *args : no_args, reply))
+  if (!state.dispatch(command, args ? *args : JsonValue::object(), reply))
     reply(fail(fmt::format("Command {} not found", command)));
 }
 
