@@ -15,8 +15,8 @@ CommandFuture add_account_future(App& app, CommandArgs args) {
   TOLVARD_CO_TRY(config, in.account_config("config"));
   TOLVARD_CO_TRY(password_text, in.text("password"));
   SecretString password = SecretString::take(password_text);
-  auto body_call = blocking(app.runtime, [config, password = std::string(password.view())] {
-    return test_account_connection(config, password);
+  auto body_call = blocking(app.runtime, [&config, &password] {
+    return with_password(password, [&](const std::string& text) { return test_account_connection(config, text); });
   });
   TOLVARD_CO_CHECK(co_await body_call);
   TOLVARD_CO_CHECK(save_password(config.address, password));

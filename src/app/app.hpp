@@ -11,6 +11,11 @@
 //      account id as a JSON string; called on watcher threads) to its page;
 //   4. reads app.close_to_tray when its window is closed.
 //
+// Arguments are the parsed JSON argument object (CommandArgs(value)), or
+// CommandArgs::bytes() for a request that carried raw bytes. Destroying the
+// App waits for server bodies still running; watcher threads keep only
+// copies of the sink (which must stay callable) and end with the process.
+//
 // The App holds the three managed states (Store, Watchers, CloseToTray) and
 // the runtime of the command futures; nothing of the core is global.
 #include <atomic>

@@ -20,7 +20,7 @@ struct CommandArgs {
   bool bytes_payload = false;
 
   CommandArgs() = default;
-  CommandArgs(JsonValue v) : value(std::move(v)) {}  // NOLINT: a request's usual form
+  CommandArgs(JsonValue v) : value(std::move(v)) {}  // implicit: a request's usual form
   static CommandArgs bytes() {
     CommandArgs a;
     a.bytes_payload = true;

@@ -16,7 +16,9 @@ CommandFuture download_attachment_future(App& app, CommandArgs args) {
   TOLVARD_CO_TRY(index, in.index("index"));
   TOLVARD_CO_TRY(found, account_with_password(app.data_folder, account_id));
   auto attachment_call = blocking(app.runtime, [found = std::move(found), folder, uid, index] {
-    return download_attachment_blocking(found.account, std::string(found.password.view()), folder, uid, index);
+    return with_password(found.password, [&](const std::string& password) {
+      return download_attachment_blocking(found.account, password, folder, uid, index);
+    });
   });
   TOLVARD_CO_TRY(attachment, co_await attachment_call);
   TOLVARD_CO_TRY(downloads, downloads_folder());

@@ -1,6 +1,9 @@
 #pragma once
 // Helpers the command futures share.
 #include <string>
+#include <string_view>
+
+#include "secret_string.hpp"
 
 #include "json/json_writer.hpp"
 #include "result.hpp"
@@ -22,6 +25,17 @@
 namespace tolvard {
 
 inline constexpr const char* kNullReply = "null";
+
+// Runs body(password text) for a server body that takes the password as a
+// std::string, and wipes that copy when the body returns or throws.
+template <class Body>
+auto with_password(const SecretString& password, Body body) {
+  struct Wiped {
+    std::string text;
+    ~Wiped() { explicit_bzero(text.data(), text.size()); }
+  } copy{std::string(password.view())};
+  return body(copy.text);
+}
 
 inline std::string json_string_reply(std::string_view text) {
   std::string out;

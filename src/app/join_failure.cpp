@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "mime/utf8_text.hpp"
+#include "utf8_text.hpp"
 
 namespace tolvard {
 namespace {

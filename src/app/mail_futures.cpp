@@ -19,7 +19,9 @@ CommandFuture fetch_folder_future(App& app, CommandArgs args) {
   TOLVARD_CO_TRY(limit, in.optional_u32("limit"));
   TOLVARD_CO_TRY(found, account_with_password(app.data_folder, account_id));
   auto items_call = blocking(app.runtime, [found = std::move(found), folder, limit] {
-    return fetch_folder_blocking(found.account, std::string(found.password.view()), folder, limit);
+    return with_password(found.password, [&](const std::string& password) {
+      return fetch_folder_blocking(found.account, password, folder, limit);
+    });
   });
   TOLVARD_CO_TRY(items, co_await items_call);
   // The cache keeps `account` empty; only the reply carries it.
@@ -37,7 +39,9 @@ CommandFuture set_flag_future(App& app, CommandArgs args) {
   TOLVARD_CO_TRY(on, in.boolean("on"));
   TOLVARD_CO_TRY(found, account_with_password(app.data_folder, account_id));
   auto body_call = blocking(app.runtime, [found = std::move(found), folder, uid, flag, on] {
-    return set_flag_blocking(found.account, std::string(found.password.view()), folder, flag, uid, on);
+    return with_password(found.password, [&](const std::string& password) {
+      return set_flag_blocking(found.account, password, folder, flag, uid, on);
+    });
   });
   TOLVARD_CO_CHECK(co_await body_call);
   TOLVARD_CO_CHECK(update_cached_flag(*app.store, account_id, folder, uid, flag, on));
@@ -51,7 +55,9 @@ CommandFuture delete_mail_future(App& app, CommandArgs args) {
   TOLVARD_CO_TRY(uid, in.u32("uid"));
   TOLVARD_CO_TRY(found, account_with_password(app.data_folder, account_id));
   auto body_call = blocking(app.runtime, [found = std::move(found), folder, uid] {
-    return delete_mail_blocking(found.account, std::string(found.password.view()), folder, uid);
+    return with_password(found.password, [&](const std::string& password) {
+      return delete_mail_blocking(found.account, password, folder, uid);
+    });
   });
   TOLVARD_CO_CHECK(co_await body_call);
   TOLVARD_CO_CHECK(delete_cached_mail(*app.store, account_id, folder, uid));
@@ -64,7 +70,9 @@ CommandFuture send_mail_future(App& app, CommandArgs args) {
   TOLVARD_CO_TRY(out, in.out_mail("out"));
   TOLVARD_CO_TRY(found, account_with_password(app.data_folder, account_id));
   auto body_call = blocking(app.runtime, [found = std::move(found), out = std::move(out)] {
-    return send_mail_blocking(found.account, std::string(found.password.view()), out);
+    return with_password(found.password, [&](const std::string& password) {
+      return send_mail_blocking(found.account, password, out);
+    });
   });
   TOLVARD_CO_CHECK(co_await body_call);
   co_return kNullReply;
@@ -77,7 +85,9 @@ CommandFuture save_draft_future(App& app, CommandArgs args) {
   TOLVARD_CO_TRY(out, in.out_mail("out"));
   TOLVARD_CO_TRY(found, account_with_password(app.data_folder, account_id));
   auto body_call = blocking(app.runtime, [found = std::move(found), draft_id, out = std::move(out)] {
-    return save_draft_blocking(found.account, std::string(found.password.view()), draft_id, out);
+    return with_password(found.password, [&](const std::string& password) {
+      return save_draft_blocking(found.account, password, draft_id, out);
+    });
   });
   TOLVARD_CO_CHECK(co_await body_call);
   co_return kNullReply;
@@ -89,7 +99,9 @@ CommandFuture discard_draft_future(App& app, CommandArgs args) {
   TOLVARD_CO_TRY(draft_id, in.text("draftId"));
   TOLVARD_CO_TRY(found, account_with_password(app.data_folder, account_id));
   auto body_call = blocking(app.runtime, [found = std::move(found), draft_id] {
-    return discard_draft_blocking(found.account, std::string(found.password.view()), draft_id);
+    return with_password(found.password, [&](const std::string& password) {
+      return discard_draft_blocking(found.account, password, draft_id);
+    });
   });
   TOLVARD_CO_CHECK(co_await body_call);
   co_return kNullReply;

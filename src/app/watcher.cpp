@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "imap/imap_session.hpp"
+#include "future_steps.hpp"
 #include "json/json_writer.hpp"
 #include "net/io_limits.hpp"
 #include "password_entry.hpp"
@@ -109,7 +110,8 @@ void watch_account(WatcherContext context) {
       return;
     }
     {
-      Result<ImapSession> session = connect_imap(context.account, std::string(password->view()));
+      Result<ImapSession> session = with_password(
+          *password, [&](const std::string& text) { return connect_imap(context.account, text); });
       password = SecretString();
       if (session && session->select("INBOX") && idle_cycles(context, *session)) return;
       // Any failure: the session (if any) closes here without LOGOUT and
@@ -129,7 +131,16 @@ void start_watcher(const std::shared_ptr<Watchers>& watchers, const EventSink& e
   watchers->by_account[id] = stop;
   WatcherContext context{emit, std::move(account), stop, watchers, timings};
   try {
-    std::thread(watch_account, std::move(context)).detach();
+    std::thread([context = std::move(context)]() mutable {
+      WatcherContext mine = context;
+      try {
+        watch_account(std::move(context));
+      } catch (...) {
+        // Nothing may end the process from a watcher; this one ends and
+        // leaves the account free to be watched again.
+        forget_self(mine);
+      }
+    }).detach();
   } catch (...) {
     // No thread: leave no entry behind, so a later start can try again.
     watchers->by_account.erase(id);

@@ -5,8 +5,7 @@
 #include <algorithm>
 
 #include "fetched_message.hpp"
-#include "folder_role.hpp"
-#include "imap/imap_session.hpp"
+#include "open_folder.hpp"
 #include "mime/mail_item_from_fetch.hpp"
 
 namespace tolvard {
@@ -27,17 +26,14 @@ Result<std::vector<MailItem>> fetch_folder_blocking(const AccountConfig& account
                                                     const std::string& folder_key,
                                                     std::optional<std::uint32_t> limit) {
   const std::uint32_t take = limit.value_or(100);
-  auto session = connect_imap(account, password);
-  if (!session) return fail(session.error());
-  auto mailbox = resolve_folder(*session, folder_key);
-  if (!mailbox) return fail(mailbox.error());
-  auto count = session->select(*mailbox);
-  if (!count) return fail(fmt::format("打开文件夹失败：{}", count.error()));
-  if (*count == 0) {
-    session->logout();
+  auto folder = open_folder(account, password, folder_key);
+  if (!folder) return fail(folder.error());
+  ImapSession& session = folder->session;
+  if (folder->exists == 0) {
+    session.logout();
     return std::vector<MailItem>{};
   }
-  auto fetched = session->fetch(newest_sequence_set(*count, take), "(UID FLAGS BODY.PEEK[])");
+  auto fetched = session.fetch(newest_sequence_set(folder->exists, take), "(UID FLAGS BODY.PEEK[])");
   if (!fetched) return fail(fmt::format("读取邮件失败：{}", fetched.error()));
   std::vector<MailItem> items;
   items.reserve(fetched->size());
@@ -46,7 +42,7 @@ Result<std::vector<MailItem>> fetch_folder_blocking(const AccountConfig& account
       items.push_back(std::move(*item));
     }
   }
-  session->logout();
+  session.logout();
   sort_mail_items_by_uid_desc(items);
   return items;
 }

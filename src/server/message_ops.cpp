@@ -5,6 +5,7 @@
 #include "folder_role.hpp"
 #include "imap/quote.hpp"
 #include "mime/attachment_contents.hpp"
+#include "open_folder.hpp"
 
 namespace tolvard {
 
@@ -37,17 +38,12 @@ Result<void> set_flag_blocking(const AccountConfig& account, const std::string& 
   } else {
     return fail(fmt::format("不支持的标记：{}", flag));
   }
-  auto session = connect_imap(account, password);
-  if (!session) return fail(session.error());
-  auto mailbox = resolve_folder(*session, folder_key);
-  if (!mailbox) return fail(mailbox.error());
-  if (auto s = session->select(*mailbox); !s) {
-    return fail(fmt::format("打开文件夹失败：{}", s.error()));
-  }
-  auto stored = session->command(
+  auto folder = open_folder(account, password, folder_key);
+  if (!folder) return fail(folder.error());
+  auto stored = folder->session.command(
       fmt::format("UID STORE {} {}FLAGS ({})", uid, on ? '+' : '-', imap_flag));
   if (!stored) return fail(fmt::format("同步标记失败：{}", stored.error()));
-  session->logout();
+  folder->session.logout();
   return {};
 }
 
@@ -99,19 +95,14 @@ Result<DownloadedAttachment> download_attachment_blocking(const AccountConfig& a
                                                           const std::string& password,
                                                           const std::string& folder_key,
                                                           std::uint32_t uid, std::uint64_t index) {
-  auto session = connect_imap(account, password);
-  if (!session) return fail(session.error());
-  auto mailbox = resolve_folder(*session, folder_key);
-  if (!mailbox) return fail(mailbox.error());
-  if (auto s = session->select(*mailbox); !s) {
-    return fail(fmt::format("打开文件夹失败：{}", s.error()));
-  }
-  auto fetched = uid_fetch_full_message(*session, std::to_string(uid));
+  auto folder = open_folder(account, password, folder_key);
+  if (!folder) return fail(folder.error());
+  auto fetched = uid_fetch_full_message(folder->session, std::to_string(uid));
   if (!fetched) return fail(fmt::format("读取邮件失败：{}", fetched.error()));
   const std::string* text = fetched->empty() ? nullptr : fetched->front().whole_message();
   if (!text) return fail("邮件已不存在");
   const std::string message = *text;
-  session->logout();
+  folder->session.logout();
 
   auto attachments = attachment_contents(message, "附件");
   if (!attachments) return fail("邮件解析失败");

@@ -20,7 +20,7 @@ const std::string kSentFlags[] = {"\\Seen"};
 SmtpResult<void> deliver(const SmtpSettings& settings, const BuiltMessage& message) {
   auto session = open_smtp_session(settings);
   if (!session) return std::unexpected(session.error());
-  return smtp_send(*session, {message.envelope.from, message.envelope.recipients}, message.bytes);
+  return smtp_send(*session, message.envelope, message.bytes);
 }
 
 // After a send: the failures of these steps are the user's loss of a copy

@@ -12,6 +12,7 @@
 #include "account_commands.hpp"
 #include "accounts_file.hpp"
 #include "core_lab.hpp"
+#include "lab_dir.hpp"
 #include "json/json_text_reader.hpp"
 #include "password_entry.hpp"
 #include "watcher.hpp"
@@ -309,6 +310,19 @@ TEST_F(Core, WatcherBacksOffAndEndsOnStopOrMissingPassword) {
   ASSERT_TRUE(open_password_entry(bob)->delete_credential());
   start_watcher(*app, lab->account(bob));
   EXPECT_TRUE(eventually([&] { return !watcher_flag(*app, bob); }, 5));
+}
+
+TEST_F(Core, AddAccountWithAnUnreadableAccountsFileStoresOnlyThePassword) {
+  fs::path file = data_dir() / "accounts.json";
+  lab::write_file(file, "[{");
+  ASSERT_FALSE(read_password(alice));  // removed by the tests before
+  auto added = call(*app, "add_account", lab->add_args(lab->account(), alice_password));
+  ASSERT_FALSE(added);
+  EXPECT_TRUE(added.error().ends_with(" at line 1 column 2")) << added.error();
+  EXPECT_EQ(lab::read_file(file), "[{");
+  EXPECT_EQ(read_password(alice).value().view(), alice_password);
+  EXPECT_FALSE(watcher_flag(*app, alice));
+  fs::remove(file);
 }
 
 TEST(KeepAliveLine, MatchesOnlyTheWholeLineInAnyCase) {

@@ -44,7 +44,9 @@ TEST_F(Headless, RefusesRequestsWithoutTheSecretOrFromElsewhere) {
   };
   std::string port = std::to_string(host->port());
   EXPECT_EQ(post({}), 403);
-  EXPECT_EQ(post({{"X-Tolvard-Secret", "0" + host->secret().substr(1)}}), 403);
+  std::string wrong = host->secret();
+  wrong[0] = wrong[0] == '0' ? '1' : '0';
+  EXPECT_EQ(post({{"X-Tolvard-Secret", wrong}}), 403);
   EXPECT_EQ(post({{"Cookie", "tolvard-secret=" + host->secret()}}), 403);  // commands need the header
   EXPECT_EQ(post({{"X-Tolvard-Secret", host->secret()}, {"Host", "rebound.example:" + port}}), 403);
   EXPECT_EQ(post({{"X-Tolvard-Secret", host->secret()}, {"Origin", "http://127.0.0.1:1"}}), 403);

@@ -101,12 +101,7 @@ void DovecotLab::write_config(const TestCa& ca) {
   for (const char* sub : {"run", "state", "home"}) fs::create_directory(dir_ / sub);
   chown_tree(dir_ / "home", owner);
 
-  std::string passwd;
-  for (const auto& u : users_) {
-    // Base64 keeps ':' and other specials of the password out of the format.
-    passwd += u.name + ":{PLAIN.BASE64}" + base64(u.password) + "\n";
-  }
-  write_file(dir_ / "passwd", passwd);
+  write_passwd();
   const auto& d = dir_.path();
   std::string conf = fmt::format(R"(# Private instance of the test lab.
 base_dir = {d}/run
@@ -178,6 +173,15 @@ service anvil {{
                                  fmt::arg("key", ca.localhost().key.string()),
                                  fmt::arg("uid", owner.uid), fmt::arg("gid", owner.gid));
   write_file(dir_ / "dovecot.conf", conf);
+}
+
+void DovecotLab::write_passwd() {
+  std::string passwd;
+  for (const auto& u : users_) {
+    // Base64 keeps ':' and other specials of the password out of the format.
+    passwd += u.name + ":{PLAIN.BASE64}" + base64(u.password) + "\n";
+  }
+  write_file(dir_ / "passwd", passwd);
 }
 
 void DovecotLab::wait_until_ready() {

@@ -29,7 +29,8 @@ struct StoredMessage {
 
 class DovecotLab {
  public:
-  // Starts the server and waits until it accepts connections. Throws
+  // Starts the server and waits until it accepts connections. Give every
+  // login here: Dovecot re-reads its passwd-file at most once a second. Throws
   // std::runtime_error with the server's log when it does not come up.
   DovecotLab(const TestCa& ca, std::vector<LabUser> users);
   ~DovecotLab();
@@ -51,6 +52,7 @@ class DovecotLab {
 
  private:
   void write_config(const TestCa& ca);
+  void write_passwd();
   void wait_until_ready();
   std::filesystem::path ensure_mailbox(const std::string& user, const std::string& mailbox);
 

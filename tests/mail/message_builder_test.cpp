@@ -1,5 +1,6 @@
 // The outgoing message builder: its checks and texts, the written headers,
 // the encoding choices, and messages that parse back to what was composed.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "builder/build_message.hpp"
@@ -29,6 +30,21 @@ std::string error_of(const Result<T>& r) {
 }
 
 std::string header_block(const std::string& bytes) { return bytes.substr(0, bytes.find("\r\n\r\n") + 2); }
+
+// Every line ends in CRLF and every header line stays within 76 characters.
+void expect_well_formed(const std::string& bytes) {
+  const std::size_t headers_end = bytes.find("\r\n\r\n");
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\n') continue;
+    ASSERT_GT(i, 0u);
+    ASSERT_EQ(bytes[i - 1], '\r') << "bare LF at " << i;
+    if (i < headers_end) {
+      EXPECT_LE(i - 1 - line_start, 76u) << bytes.substr(line_start, i - line_start);
+    }
+    line_start = i + 1;
+  }
+}
 
 MailItem parsed_back(const BuiltMessage& built) {
   auto item = mail_item_from_fetch(FetchedMessage{1, 1, {}, built.bytes}, "sent");
@@ -71,6 +87,11 @@ TEST(ParseAddressList, PiecesAndErrors) {
   auto wang = parse_address_list("王五 <wang@x.cn>", "抄送");
   ASSERT_TRUE(wang.has_value());
   EXPECT_EQ(wang->front(), (MailboxAddress{"王五", "wang@x.cn"}));
+  // Inside quotes a backslash escapes: the name is what the quoted string means.
+  auto escaped = parse_address_list(R"("Ann \"Bo\" \\ Li" <a@x.cn>)", "收件人");
+  ASSERT_TRUE(escaped.has_value()) << escaped.error();
+  EXPECT_EQ(escaped->front().name, R"(Ann "Bo" \ Li)");
+  EXPECT_EQ(escaped->front().email, "a@x.cn");
 }
 
 TEST(StrictBase64, DecoderTexts) {
@@ -146,17 +167,7 @@ TEST(BuildMessage, HeadersAndEnvelope) {
             std::string::npos)
       << headers;
   EXPECT_TRUE(headers.starts_with("From: me@x.cn\r\nSubject: =?utf-8?b?")) << headers;
-  // Every header line stays short, and no LF stands alone.
-  std::size_t line_start = 0;
-  for (std::size_t i = 0; i < built->bytes.size(); ++i) {
-    if (built->bytes[i] != '\n') continue;
-    ASSERT_GT(i, 0u);
-    ASSERT_EQ(built->bytes[i - 1], '\r') << "bare LF at " << i;
-    if (i < headers.size()) {
-      EXPECT_LE(i - 1 - line_start, 76u) << built->bytes.substr(line_start, i - line_start);
-    }
-    line_start = i + 1;
-  }
+  expect_well_formed(built->bytes);
   const MailItem back = parsed_back(*built);
   EXPECT_EQ(back.subject, out.subject);
   EXPECT_EQ(back.to, "ann@x.cn, bob@x.cn");
@@ -248,6 +259,14 @@ TEST(HeaderEncoding, AttachmentFileNames) {
   const std::string long_ascii = attachment_disposition_header(std::string(60, 'n') + ".txt");
   EXPECT_NE(long_ascii.find("\r\n filename*0=\""), std::string::npos) << long_ascii;
   EXPECT_NE(long_ascii.find("\r\n filename*1=\""), std::string::npos) << long_ascii;
+  // Backslashes and quotes on either side of a continuation's end read back whole.
+  for (std::size_t at = 50; at < 60; ++at) {
+    const std::string name = std::string(at, 'n') + "\\\\\"" + std::string(20, 'm');
+    auto parsed = parse_message("Content-Type: application/octet-stream\r\n" + attachment_disposition_header(name) +
+                                "\r\n\r\nx");
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->parts.at(0).filename, name) << at;
+  }
   EXPECT_EQ(attachment_disposition_header("年度.pdf"),
             "Content-Disposition: attachment;\r\n filename*0*=utf-8''%E5%B9%B4%E5%BA%A6.pdf");
   const std::string long_cjk = attachment_disposition_header("二〇二六年度财务报告与审计意见书最终版本.xlsx");
@@ -275,6 +294,16 @@ TEST(BuildMessage, RoundTripsThroughTheParser) {
                          {"notes = \"draft\".txt", encode_base64("a=b\r\nc\n")},
                          {"empty.bin", ""}};
   mails.push_back(chinese);
+  OutMail crowd = mail_to("");
+  std::string crowd_addresses;
+  for (int i = 0; i < 25; ++i) {
+    crowd.to += fmt::format("同事{} <p{}@y.cn>; ", i, i);
+    crowd_addresses += fmt::format("{}p{}@y.cn", i ? ", " : "", i);
+  }
+  mails.push_back(crowd);
+  OutMail unbroken = mail_to("a@y.cn");
+  unbroken.subject = std::string(300, 'S') + " tail";
+  mails.push_back(unbroken);
   OutMail accented = mail_to("a@y.cn");
   accented.subject = "Résumé";
   accented.text = "Voilà le résumé = fin.";
@@ -285,8 +314,12 @@ TEST(BuildMessage, RoundTripsThroughTheParser) {
   for (const OutMail& out : mails) {
     auto built = build_message("me@y.cn", out, forwarded, std::nullopt);
     ASSERT_TRUE(built.has_value()) << built.error();
+    expect_well_formed(built->bytes);
     const MailItem item = parsed_back(*built);
     EXPECT_EQ(item.subject, out.subject);
+    if (out.to.size() > 100) {
+      EXPECT_EQ(item.to, crowd_addresses);
+    }
     EXPECT_EQ(item.from_address, "me@y.cn");
     std::string crlf_text;
     for (char c : out.text) crlf_text += c == '\n' ? std::string("\r\n") : std::string(1, c);

@@ -64,8 +64,7 @@ TEST_F(NetStreamTest, UntrustedCertificateFailsHandshake) {
 }
 
 TEST_F(NetStreamTest, HostNameMismatchFailsHandshake) {
-  // ::1 is not in the certificate; connect to the IPv4 port under a name
-  // that resolves to it but is not in the certificate either.
+  // The lab certificate names localhost and 127.0.0.1 only.
   auto ctx = net::make_tls_client_context();
   ASSERT_TRUE(ctx);
   auto s = net::NetStream::connect("127.0.0.1", dovecot_->imaps_port());
@@ -84,18 +83,64 @@ TEST(TcpConnect, RefusedAndUnresolvable) {
   ASSERT_FALSE(unknown);
 }
 
-TEST(NetStream, ReadTimesOutWhenPeerStaysSilent) {
-  // A listening socket that never answers: the connect succeeds through
-  // the backlog, the read must give up after the limit.
+// A loopback socket that listens but never accepts; its port in `port`.
+int silent_listener(std::uint16_t& port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof a;
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(fd, 1), 0);
-  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
-  auto s = net::NetStream::connect("127.0.0.1", ntohs(a.sin_port));
+  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  EXPECT_EQ(::listen(fd, 4), 0);
+  EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  port = ntohs(a.sin_port);
+  return fd;
+}
+
+net::SocketAddress ipv4(std::uint16_t port) {
+  net::SocketAddress s;
+  auto* in = reinterpret_cast<sockaddr_in*>(&s.address);
+  in->sin_family = AF_INET;
+  in->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  in->sin_port = htons(port);
+  s.length = sizeof(sockaddr_in);
+  s.family = AF_INET;
+  return s;
+}
+
+net::SocketAddress ipv6_loopback(std::uint16_t port) {
+  net::SocketAddress s;
+  auto* in6 = reinterpret_cast<sockaddr_in6*>(&s.address);
+  in6->sin6_family = AF_INET6;
+  in6->sin6_addr = in6addr_loopback;
+  in6->sin6_port = htons(port);
+  s.length = sizeof(sockaddr_in6);
+  s.family = AF_INET6;
+  return s;
+}
+
+TEST(TcpConnect, LaterAddressesAfterAFailureAndTheLastErrorKept) {
+  std::uint16_t open_port = 0;
+  int listener = silent_listener(open_port);
+  const auto closed_port = static_cast<std::uint16_t>(lab::free_local_port());
+
+  // An IPv6 address first that refuses (or does not exist here), then IPv4.
+  auto ok = net::connect_first({ipv6_loopback(closed_port), ipv4(open_port)}, net::kIoTimeout);
+  EXPECT_TRUE(ok) << ok.error();
+
+  auto none = net::connect_first({ipv6_loopback(closed_port), ipv4(closed_port)}, net::kIoTimeout);
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), "Connection refused (os error 111)");
+  EXPECT_EQ(net::connect_first({}, net::kIoTimeout).error(), "could not resolve to any addresses");
+  ::close(listener);
+}
+
+TEST(NetStream, ReadTimesOutWhenPeerStaysSilent) {
+  // The connect succeeds through the backlog; the read must give up after
+  // the limit.
+  std::uint16_t port = 0;
+  int fd = silent_listener(port);
+  auto s = net::NetStream::connect("127.0.0.1", port);
   ASSERT_TRUE(s);
   s->set_timeout(std::chrono::milliseconds(50));
   char buf[16];

@@ -1,17 +1,14 @@
 #pragma once
-// A scripted SMTP peer for the replies a real server will not give. It
-// accepts one connection on 127.0.0.1, sends the greeting step, then for each
-// step reads one command line (or a whole DATA block) and answers with the
-// step's bytes exactly, which may be malformed, oversized or cut short.
-// TLS uses the lab CA's certificate for "localhost".
-#include <atomic>
+// A scripted SMTP peer for the replies a real server will not give, on the
+// lab's scripted peer. It sends the greeting step, then for each step reads
+// one command line (or a whole DATA block) and answers with the step's
+// bytes exactly, which may be malformed, oversized or cut short. TLS uses
+// the lab CA's certificate for "localhost".
 #include <cstdint>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "scripted_peer.hpp"
 #include "test_ca.hpp"
 
 namespace tolvard::smtp_test {
@@ -26,26 +23,18 @@ class ScriptedSmtpServer {
  public:
   ScriptedSmtpServer(const lab::TestCa& ca, ScriptStep greeting, std::vector<ScriptStep> steps,
                      bool implicit_tls = false);
-  ~ScriptedSmtpServer();
 
-  std::uint16_t port() const { return port_; }
-  // Every line the client sent, without line ends; waits for the end of the
-  // connection first.
-  std::vector<std::string> received();
+  std::uint16_t port() const { return peer_.port(); }
+  // Every line the client sent, without line ends. Each is recorded before
+  // it is answered, so once the client is done all of them are here.
+  std::vector<std::string> received() const { return peer_.received(); }
 
  private:
-  void serve();
+  void serve(lab::PeerConnection& client) const;
 
-  const lab::TestCa& ca_;
   ScriptStep greeting_;
   std::vector<ScriptStep> steps_;
-  bool implicit_tls_;
-  int listen_fd_ = -1;
-  std::uint16_t port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
-  std::thread thread_;
+  lab::ScriptedPeer peer_;  // last: its thread runs serve()
 };
 
 // Replies used by many scripts.

@@ -10,7 +10,7 @@ if(CLANGXX)
   set(fuzz_bin ${CMAKE_CURRENT_BINARY_DIR}/smtp_reply_fuzzer)
   set(fuzz_src ${CMAKE_CURRENT_LIST_DIR}/smtp_reply_fuzz.cpp ${PROJECT_SOURCE_DIR}/src/server/smtp/smtp_reply.cpp)
   add_custom_command(OUTPUT ${fuzz_bin}
-    COMMAND ${CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined
+    COMMAND ${CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
             -I${PROJECT_SOURCE_DIR}/src/server ${fuzz_src} -o ${fuzz_bin}
     DEPENDS ${fuzz_src} ${PROJECT_SOURCE_DIR}/src/server/smtp/smtp_reply.hpp
     COMMENT "Building the SMTP reply fuzzer")
@@ -24,7 +24,7 @@ if(CLANGXX)
 endif()
 
 tolvard_test(smtp_client_test LABEL smtp
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/smtp_client_test.cpp ${CMAKE_CURRENT_LIST_DIR}/smtp_lab.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/smtp_client_test.cpp
   LIBS tolvard_server tolvard_lab)
 
 tolvard_test(smtp_script_test LABEL smtp
@@ -32,6 +32,6 @@ tolvard_test(smtp_script_test LABEL smtp
   LIBS tolvard_server tolvard_lab)
 
 tolvard_test(smtp_send_test LABEL smtp
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/smtp_send_test.cpp ${CMAKE_CURRENT_LIST_DIR}/smtp_lab.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/smtp_send_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/scripted_smtp_server.cpp
   LIBS tolvard_server tolvard_lab)

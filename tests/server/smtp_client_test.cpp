@@ -2,13 +2,15 @@
 // and messages that arrive in Dovecot exactly as they were sent.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "smtp/smtp_session.hpp"
-#include "smtp_lab.hpp"
+#include "mail_lab.hpp"
 
 namespace tolvard {
 namespace {
 
-using namespace smtp_test;
+using namespace lab;
 
 class SmtpClientTest : public ::testing::Test {
  protected:
@@ -49,6 +51,29 @@ TEST_F(SmtpClientTest, WrongPasswordIsAPermanentError) {
   EXPECT_EQ(session.error().kind, SmtpErrorKind::Permanent);
   EXPECT_EQ(session.error().code, 535);
   EXPECT_TRUE(session.error().text().starts_with("permanent error (535): ")) << session.error().text();
+}
+
+// The lab never relays: a recipient outside its domain is refused.
+TEST_F(SmtpClientTest, LabRefusesOutsideRecipients) {
+  auto session = open_smtp_session(settings(false));
+  ASSERT_TRUE(session) << session.error().text();
+  auto sent = smtp_send(*session, {alice, {"someone@example.com"}}, "Subject: out\r\n\r\nx\r\n");
+  ASSERT_FALSE(sent);
+  EXPECT_EQ(sent.error().kind, SmtpErrorKind::Permanent) << sent.error().text();
+}
+
+// Verification stays on for both modes, STARTTLS included: without the
+// lab CA the handshake fails and nothing is sent in the clear.
+TEST_F(SmtpClientTest, UntrustedCertificateIsATlsError) {
+  const std::string lab_bundle = std::getenv("SSL_CERT_FILE");
+  ::setenv("SSL_CERT_FILE", "/etc/ssl/certs/ca-certificates.crt", 1);
+  for (bool implicit : {false, true}) {
+    auto session = open_smtp_session(settings(implicit));
+    ASSERT_FALSE(session);
+    EXPECT_EQ(session.error().kind, SmtpErrorKind::Tls) << session.error().text();
+    EXPECT_NE(session.error().text().find("certificate verify failed"), std::string::npos) << session.error().text();
+  }
+  ::setenv("SSL_CERT_FILE", lab_bundle.c_str(), 1);
 }
 
 }  // namespace

@@ -3,18 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "drafts.hpp"
 #include "mime/attachment_contents.hpp"
 #include "scripted_smtp_server.hpp"
 #include "send_mail.hpp"
 #include "builder/strict_base64.hpp"
-#include "smtp_lab.hpp"
+#include "mail_lab.hpp"
 
 namespace tolvard {
 namespace {
 
 using namespace smtp_test;
+using namespace lab;
 using After = ScriptStep::After;
 
 // A message to forward: a named attachment, one whose file name is empty
@@ -44,6 +47,10 @@ std::string body_of(const std::string& message) {
 
 std::string headers_of(const std::string& message) { return message.substr(0, message.find("\n\n") + 1); }
 
+bool has_subject(const std::string& message, const std::string& subject) {
+  return ("\n" + headers_of(message)).find("\nSubject: " + subject + "\n") != std::string::npos;
+}
+
 bool has_header(const std::string& message, const std::string& name) {
   const std::string head = "\n" + headers_of(message);
   return head.find("\n" + name + ":") != std::string::npos;
@@ -64,14 +71,42 @@ class SmtpSendTest : public ::testing::Test {
   static std::size_t count(const std::string& user, const std::string& mailbox = "INBOX") {
     return lab_->dovecot->messages(user, mailbox).size();
   }
-  // The newest message of a mailbox, once it holds `n`.
-  static std::string nth(const std::string& user, std::size_t n, const std::string& mailbox = "INBOX") {
-    auto found = lab_->wait_for(user, n, mailbox);
-    EXPECT_EQ(found.size(), n) << user << " " << mailbox << "\n" << lab_->postfix->log();
-    if (found.size() < n) return {};
-    // Maildir names start with the delivery time; the last one is the newest.
-    std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.file.filename() < b.file.filename(); });
-    return found.back().content;
+  // The message with this subject, once it has arrived (empty after 20 s).
+  static std::string delivered(const std::string& user, const std::string& subject,
+                               const std::string& mailbox = "INBOX") {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + seconds(20);
+    for (;;) {
+      for (const auto& m : lab_->dovecot->messages(user, mailbox))
+        if (has_subject(m.content, subject)) return m.content;
+      if (steady_clock::now() > deadline) break;
+      std::this_thread::sleep_for(milliseconds(50));
+    }
+    ADD_FAILURE() << subject << " never reached " << user << " " << mailbox << "\n" << lab_->postfix->log();
+    return {};
+  }
+  // The message with this subject as IMAP hands it out, CRs dropped.
+  static std::string over_imap(const std::string& user, const std::string& pass, const std::string& subject) {
+    AccountConfig account = lab_->account(false);
+    account.address = user;
+    auto session = connect_imap(account, pass);
+    EXPECT_TRUE(session) << session.error();
+    if (!session) return {};
+    EXPECT_TRUE(session->select("INBOX"));
+    auto fetched = session->fetch("1:*", "BODY.PEEK[]");
+    session->logout();
+    EXPECT_TRUE(fetched) << fetched.error();
+    if (fetched)
+      for (const auto& f : *fetched) {
+        if (!f.whole_message()) continue;
+        // In the lab's Maildir form, with LF line ends, to compare with it.
+        std::string text;
+        for (char c : *f.whole_message())
+          if (c != '\r') text += c;
+        if (has_subject(text, subject)) return text;
+      }
+    ADD_FAILURE() << subject << " not in " << user << "'s INBOX over IMAP";
+    return {};
   }
   static std::uint16_t closed_port() {
     std::uint16_t port;
@@ -108,10 +143,10 @@ TEST_F(SmtpSendTest, SendsWithoutImapToToCcAndBcc) {
   out.bcc = dave;
   out.html = "<p>hello</p>";
   out.attachments = {{"notes.txt", encode_base64("some notes")}};
-  const auto bobs = count(bob), carols = count(carol), daves = count(dave);
   ASSERT_TRUE(send_mail_blocking(account, password, out)) << lab_->postfix->log();
 
-  const std::string got = nth(bob, bobs + 1);
+  delivered(bob, out.subject);
+  const std::string got = over_imap(bob, "b", out.subject);
   EXPECT_TRUE(has_header(got, "To")) << got;
   EXPECT_TRUE(has_header(got, "Cc")) << got;
   EXPECT_FALSE(has_header(got, "Bcc")) << got;
@@ -123,8 +158,8 @@ TEST_F(SmtpSendTest, SendsWithoutImapToToCcAndBcc) {
   ASSERT_EQ(attachments->size(), 1u);
   EXPECT_EQ((*attachments)[0].name, "notes.txt");
   EXPECT_EQ((*attachments)[0].bytes, "some notes");
-  EXPECT_EQ(body_of(nth(carol, carols + 1)), body_of(got));
-  EXPECT_EQ(body_of(nth(dave, daves + 1)), body_of(got));
+  EXPECT_EQ(body_of(delivered(carol, out.subject)), body_of(got));
+  EXPECT_EQ(body_of(delivered(dave, out.subject)), body_of(got));
 }
 
 // Everything at once over implicit TLS: a forward with the original's
@@ -139,10 +174,10 @@ TEST_F(SmtpSendTest, ForwardWithSentCopyAndDraftOverImplicitTls) {
   out.attachments = {{"mine.txt", encode_base64("mine")}};
   out.forward = ForwardRef{"junk", 1};
   out.draft_id = "fwd-1";
-  const auto bobs = count(bob), sent = count(alice, "Sent");
+  const auto sent = count(alice, "Sent");
   ASSERT_TRUE(send_mail_blocking(account, password, out)) << lab_->postfix->log();
 
-  const std::string got = nth(bob, bobs + 1);
+  const std::string got = delivered(bob, out.subject);
   auto attachments = attachment_contents(got, "附件");
   ASSERT_TRUE(attachments) << got;
   std::vector<std::pair<std::string, std::string>> found;
@@ -151,12 +186,13 @@ TEST_F(SmtpSendTest, ForwardWithSentCopyAndDraftOverImplicitTls) {
       {"mine.txt", "mine"}, {"report.pdf", "%PDF-1.4\n"}, {"", std::string("\0\1\2", 3)}, {"附件", "\3\4\5"}};
   EXPECT_EQ(found, expected);
 
-  const auto copies = lab_->wait_for(alice, sent + 1, "Sent");
+  const auto copies = lab_->dovecot->messages(alice, "Sent");
   ASSERT_EQ(copies.size(), sent + 1);
-  const auto& copy = copies.back();
-  EXPECT_NE(copy.flags.find('S'), std::string::npos) << copy.flags;
-  EXPECT_EQ(body_of(copy.content), body_of(got));
-  EXPECT_FALSE(has_header(copy.content, "Message-ID")) << copy.content;
+  auto copy = std::ranges::find_if(copies, [&](auto& m) { return has_subject(m.content, out.subject); });
+  ASSERT_NE(copy, copies.end());
+  EXPECT_NE(copy->flags.find('S'), std::string::npos) << copy->flags;
+  EXPECT_EQ(body_of(copy->content), body_of(got));
+  EXPECT_FALSE(has_header(copy->content, "Message-ID")) << copy->content;
 
   const auto drafts = lab_->dovecot->messages(alice, "Drafts");
   ASSERT_EQ(drafts.size(), 1u);
@@ -166,9 +202,8 @@ TEST_F(SmtpSendTest, ForwardWithSentCopyAndDraftOverImplicitTls) {
 TEST_F(SmtpSendTest, ForwardOfAVanishedMessageGoesWithoutAttachments) {
   OutMail out = mail("Fwd: gone");
   out.forward = ForwardRef{"inbox", 999'999};
-  const auto bobs = count(bob);
   ASSERT_TRUE(send_mail_blocking(lab_->account(false), password, out));
-  auto attachments = attachment_contents(nth(bob, bobs + 1), "附件");
+  auto attachments = attachment_contents(delivered(bob, out.subject), "附件");
   ASSERT_TRUE(attachments);
   EXPECT_TRUE(attachments->empty());
 }
@@ -186,10 +221,18 @@ TEST_F(SmtpSendTest, FailuresBeforeTheSend) {
   bad_host.smtp_host = "smtp example.test";
   const std::vector<Case> cases = {
       {"forward folder not a role", lab_->account(false), password, ForwardRef{"Inbox", 1}, "未知文件夹：Inbox"},
+      {"forward folder cannot be opened", lab_->account(false), password, ForwardRef{"trash", 1},
+       "打开文件夹失败：No Response: "},
+      {"forward fetch refused", lab_->account(false), password, ForwardRef{"inbox", 0},
+       "读取原邮件失败：Bad Response: "},
       {"IMAP login refused", lab_->account(false, true), "wrong", std::nullopt,
        "登录失败，请检查授权码是否正确、是否已开启 IMAP 服务："},
       {"SMTP host unusable", bad_host, password, std::nullopt, "SMTP 配置错误：tls error: invalid server name"},
   };
+  // Dovecot cannot read a mailbox folder it has no rights to.
+  lab_->dovecot->put_message(alice, "Trash", original);
+  const auto trash = lab_->dovecot->mailbox_dir(alice, "Trash");
+  std::filesystem::permissions(trash, std::filesystem::perms::none);
   const auto bobs = count(bob);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,6 +242,7 @@ TEST_F(SmtpSendTest, FailuresBeforeTheSend) {
     ASSERT_FALSE(sent);
     EXPECT_TRUE(sent.error().starts_with(c.error_prefix)) << sent.error();
   }
+  std::filesystem::permissions(trash, std::filesystem::perms(0700));
   EXPECT_TRUE(lab_->postfix->wait_until_delivered());
   EXPECT_EQ(count(bob), bobs);
 }
@@ -218,12 +262,36 @@ TEST_F(SmtpSendTest, RefusedRecipientKeepsTheDraftAndStoresNoCopy) {
   EXPECT_EQ(count(alice, "Drafts"), drafts);
 }
 
-TEST_F(SmtpSendTest, SendWithoutStartTlsFails) {
-  ScriptedSmtpServer server(lab_->ca, {"220 scripted\r\n"}, {{ehlo_reply({"AUTH PLAIN", "8BITMIME"})}});
-  AccountConfig account = lab_->account(false);
-  account.smtp_port = server.port();
-  EXPECT_EQ(send_mail_blocking(account, password, mail("plain")).error(),
-            "发送失败：internal client error: STARTTLS is not supported on this server");
+// A sent copy that cannot be stored neither fails the send nor stops the
+// draft's removal.
+TEST_F(SmtpSendTest, FailedSentCopyIsIgnored) {
+  lab_->dovecot->put_message(alice, "Drafts", draft("copyless"), "DS");
+  lab_->dovecot->put_message(alice, "Sent", original, "S");
+  const auto sent_dir = lab_->dovecot->mailbox_dir(alice, "Sent");
+  std::filesystem::permissions(sent_dir, std::filesystem::perms::none);
+  OutMail out = mail("copyless");
+  out.draft_id = "copyless";
+  const auto sent = count(alice, "Sent");
+  auto result = send_mail_blocking(lab_->account(false, true), password, out);
+  std::filesystem::permissions(sent_dir, std::filesystem::perms(0700));
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(count(alice, "Sent"), sent);
+  EXPECT_FALSE(delivered(bob, out.subject).empty());
+  for (const auto& d : lab_->dovecot->messages(alice, "Drafts"))
+    EXPECT_EQ(d.content.find(draft_message_id("copyless")), std::string::npos);
+}
+
+TEST_F(SmtpSendTest, ServerWithoutStartTlsFailsSendAndTest) {
+  for (bool send : {true, false}) {
+    ScriptedSmtpServer server(lab_->ca, {"220 scripted\r\n"}, {{ehlo_reply({"AUTH PLAIN", "8BITMIME"})}});
+    AccountConfig account = lab_->account(false);
+    account.smtp_port = server.port();
+    const auto result = send ? send_mail_blocking(account, password, mail("plain"))
+                             : test_account_connection(account, password);
+    EXPECT_EQ(result.error(), std::string(send ? "发送失败：" : "SMTP 连接失败：") +
+                                  "internal client error: STARTTLS is not supported on this server");
+    EXPECT_EQ(server.received(), std::vector<std::string>{"EHLO [127.0.0.1]"});
+  }
 }
 
 TEST_F(SmtpSendTest, ConnectionTestAgainstTheLab) {

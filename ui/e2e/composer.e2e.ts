@@ -1,30 +1,16 @@
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 import { DRAFT_ID_DOMAIN } from '../src/compose/draftId';
 import { calls, mailItem, ME, release, script, withFakeShell } from './fakeShell';
-import { launchBrowser, servePage, type Served } from './harness';
+import { browserSuite } from './harness';
 
-let browser: Browser;
-let site: Served;
+const suite = browserSuite();
 let page: Page;
-
-beforeAll(async () => {
-  [browser, site] = await Promise.all([launchBrowser(), servePage()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await site?.close();
-});
-afterEach(async () => {
-  await page?.context().close();
-});
 
 const hostileDraft = `<p>草稿<b>正文</b></p><img src="data:image/png;base64,xx" onerror="parent.__TOLVARD_BRIDGE__.invoke('hacked',{});window.__hacked=1">`;
 
 async function open() {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-  page = await context.newPage();
-  await withFakeShell(page, {
+  page = await suite.open({}, (p) => withFakeShell(p, {
     accounts: [ME],
     folders: {
       'me@example.com|inbox': [mailItem(1, { subject: '项目进度', to: 'me@example.com, li@example.com' })],
@@ -32,8 +18,7 @@ async function open() {
         mailItem(7, { folder: 'drafts', subject: '未完成的草稿', message_id: `draft-keep01@${DRAFT_ID_DOMAIN}`, html: hostileDraft, to: 'li@example.com' }),
       ],
     },
-  });
-  await page.goto(site.url);
+  }));
   await page.locator('[data-mail-id]').first().click();
 }
 
@@ -139,5 +124,45 @@ describe('composer with the native side', () => {
     await input.setInputFiles([{ name: '说明.txt', mimeType: 'text/plain', buffer: Buffer.from('你好') }]);
     await page.getByRole('button', { name: '移除 说明.txt' }).waitFor();
     expect(await page.getByText('附件总大小不能超过').count()).toBe(0);
+  });
+
+  it('formats, links only web and mail addresses, switches to plain text and suggests contacts', async () => {
+    await open();
+    await compose('格式');
+    const editor = page.locator('[contenteditable][aria-label="正文"]');
+    await editor.click();
+    await page.keyboard.type('重要通知');
+    await page.keyboard.press('Control+a');
+    await page.getByRole('button', { name: '加粗' }).click();
+    await page.getByRole('combobox', { name: '字号' }).selectOption('5');
+    expect(await editor.innerHTML()).toContain('<font size="5">重要通知</font>');
+    expect(await editor.innerHTML()).toMatch(/<b>.*重要通知.*<\/b>/);
+
+    await editor.click();
+    await page.keyboard.press('Control+a');
+    await page.getByRole('button', { name: '链接' }).click();
+    await page.getByRole('textbox', { name: '链接地址' }).fill('javascript:alert(1)');
+    await page.getByRole('button', { name: '插入', exact: true }).click();
+    expect(await editor.innerHTML()).not.toContain('<a');
+    await page.keyboard.press('Control+a');
+    await page.getByRole('button', { name: '链接' }).click();
+    expect(await page.getByRole('textbox', { name: '链接地址' }).inputValue()).toBe('https://');
+    await page.getByRole('textbox', { name: '链接地址' }).fill('https://example.com/');
+    await page.getByRole('button', { name: '插入', exact: true }).click();
+    expect(await editor.innerHTML()).toContain('<a href="https://example.com/">');
+
+    await page.getByRole('button', { name: '切换为纯文本' }).click();
+    const plain = page.getByRole('textbox', { name: '正文' });
+    expect(await plain.inputValue()).toContain('重要通知');
+    expect(await page.getByRole('button', { name: '加粗' }).count()).toBe(0);
+    await plain.fill('第一行\n<第二行>');
+    await page.getByRole('button', { name: '切换为富文本' }).click();
+    await expect.poll(() => editor.innerHTML()).toBe('第一行<br>&lt;第二行&gt;');
+
+    const to = page.getByRole('textbox', { name: '收件人' });
+    await to.fill('LI@');
+    await page.getByRole('button', { name: 'li@example.com' }).click();
+    await page.locator('[data-valid="true"]', { hasText: 'li@example.com' }).waitFor();
+    expect(await to.inputValue()).toBe('');
   });
 });

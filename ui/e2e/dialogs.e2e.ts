@@ -1,29 +1,15 @@
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 import type { AccountConfig } from '../src/lib/records';
 import { calls, mailItem, ME, script, withFakeShell } from './fakeShell';
-import { launchBrowser, screenshot, servePage, type Served } from './harness';
+import { browserSuite, screenshot } from './harness';
 
-let browser: Browser;
-let site: Served;
+const suite = browserSuite();
 let page: Page;
 
-beforeAll(async () => {
-  [browser, site] = await Promise.all([launchBrowser(), servePage()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await site?.close();
-});
-afterEach(async () => {
-  await page?.context().close();
-});
-
 async function open(accounts: AccountConfig[]) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-  page = await context.newPage();
-  await withFakeShell(page, { accounts, folders: { 'me@example.com|inbox': [mailItem(1)] } });
-  await page.goto(site.url);
+  const attachments = [{ name: '合同.pdf', size: 2048 }, { name: '报价.xlsx', size: 3 * 1048576 }];
+  page = await suite.open({}, (p) => withFakeShell(p, { accounts, folders: { 'me@example.com|inbox': [mailItem(1, { attachments })] } }));
 }
 
 describe('dialogs with the native side', () => {
@@ -103,5 +89,17 @@ describe('dialogs with the native side', () => {
     await page.getByRole('button', { name: '移除' }).click();
     await page.getByRole('status').filter({ hasText: '移除失败：删除授权码失败：locked' }).waitFor();
     expect(messages).toEqual(['移除账号 me@example.com？\n只会删除本机缓存和已保存的授权码，不影响服务器上的邮件。']);
+  });
+
+  it('downloads an attachment by its position and says where it went, or why not', async () => {
+    await open([ME]);
+    await page.locator('[data-mail-id]').first().click();
+    await page.getByText('2 个附件').waitFor();
+    await page.getByRole('button', { name: /报价.xlsx\s*3.0 MB/ }).click();
+    await page.getByRole('status').filter({ hasText: '已保存到 /home/user/Downloads/attachment-1' }).waitFor();
+    expect((await calls(page, 'download_attachment'))[0].args).toEqual({ accountId: 'me@example.com', folder: 'inbox', uid: 1, index: 1 });
+    await script(page, 'download_attachment', { error: '邮件已不存在' });
+    await page.getByRole('button', { name: /合同.pdf\s*2 KB/ }).click();
+    await page.getByRole('status').filter({ hasText: '下载失败：邮件已不存在' }).waitFor();
   });
 });

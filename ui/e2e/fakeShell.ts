@@ -27,6 +27,7 @@ function installFakeShell(setup: ShellSetup) {
       return setup.folders[`${args.accountId}|${args.folder}`] ?? [];
     }
     if (command === 'search_mails') return [];
+    if (command === 'download_attachment') return `/home/user/Downloads/attachment-${args.index}`;
     return null;
   };
   w.__TOLVARD_BRIDGE__ = {

@@ -4,6 +4,7 @@ import { createServer, type IncomingMessage, type Server, type ServerResponse } 
 import type { AddressInfo } from 'node:net';
 import { extname, join, normalize, resolve } from 'node:path';
 import { chromium, type Browser, type Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll } from 'vitest';
 
 export const DIST = resolve(process.env.TOLVARD_UI_DIST ?? join(__dirname, '..', 'dist'));
 export const ARTEFACTS = resolve(process.env.TOLVARD_UI_ARTEFACTS ?? join(__dirname, '..', 'test-artefacts'));
@@ -83,4 +84,34 @@ export async function screenshot(page: Page, name: string): Promise<void> {
   mkdirSync(ARTEFACTS, { recursive: true });
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
   await page.screenshot({ path: join(ARTEFACTS, `${name}.png`) });
+}
+
+/**
+ * One browser and the served page for a test file; each test opens its own
+ * context through `open`, closed after the test.
+ */
+export function browserSuite() {
+  const suite = { browser: undefined as unknown as Browser, site: undefined as unknown as Served, page: undefined as unknown as Page };
+  beforeAll(async () => {
+    [suite.browser, suite.site] = await Promise.all([launchBrowser(), servePage()]);
+  });
+  afterAll(async () => {
+    await suite.browser?.close();
+    await suite.site?.close();
+  });
+  afterEach(async () => {
+    await suite.page?.context().close();
+  });
+  return {
+    get site() {
+      return suite.site;
+    },
+    async open(options: Parameters<Browser['newContext']>[0] = {}, before?: (page: Page) => Promise<void>): Promise<Page> {
+      const context = await suite.browser.newContext({ viewport: { width: 1280, height: 800 }, locale: 'zh-CN', ...options });
+      suite.page = await context.newPage();
+      await before?.(suite.page);
+      await suite.page.goto(suite.site.url);
+      return suite.page;
+    },
+  };
 }

@@ -1,31 +1,26 @@
-import type { Browser, Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { calls, mailItem, ME, withFakeShell } from './fakeShell';
-import { countingServer, launchBrowser, screenshot, servePage, type Served } from './harness';
+import { browserSuite, countingServer, screenshot } from './harness';
 
-let browser: Browser;
-let site: Served;
+const suite = browserSuite();
 let counter: Awaited<ReturnType<typeof countingServer>>;
 let page: Page;
 
 beforeAll(async () => {
-  [browser, site, counter] = await Promise.all([launchBrowser(), servePage(), countingServer()]);
+  counter = await countingServer();
 });
 afterAll(async () => {
-  await browser?.close();
-  await site?.close();
   await counter?.close();
 });
-afterEach(async () => {
-  await page?.context().close();
+afterEach(() => {
   counter.paths.length = 0;
 });
 
 async function showHtml(html: string) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-  page = await context.newPage();
-  await withFakeShell(page, { accounts: [ME], folders: { 'me@example.com|inbox': [mailItem(1, { html, subject: 'HTML 邮件' })] } });
-  await page.goto(site.url);
+  page = await suite.open({}, (p) =>
+    withFakeShell(p, { accounts: [ME], folders: { 'me@example.com|inbox': [mailItem(1, { html, subject: 'HTML 邮件' })] } }),
+  );
   await page.locator('[data-mail-id]').first().click();
   const frame = page.frameLocator('iframe[title="邮件正文"]');
   await frame.locator('#end').waitFor({ state: 'attached' });

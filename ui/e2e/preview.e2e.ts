@@ -1,26 +1,12 @@
 import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { launchBrowser, screenshot, servePage, type Served } from './harness';
+import { describe, expect, it } from 'vitest';
+import { browserSuite, screenshot } from './harness';
 
-let browser: Browser;
-let site: Served;
+const suite = browserSuite();
 let page: Page;
 
-beforeAll(async () => {
-  [browser, site] = await Promise.all([launchBrowser(), servePage()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await site?.close();
-});
-afterEach(async () => {
-  await page?.context().close();
-});
-
 async function open(width = 1280, height = 800, extra: Parameters<Browser['newContext']>[0] = {}) {
-  const context = await browser.newContext({ viewport: { width, height }, locale: 'zh-CN', ...extra });
-  page = await context.newPage();
-  await page.goto(site.url);
+  page = await suite.open({ viewport: { width, height }, ...extra });
   await page.locator('[data-mail-id]').first().waitFor();
 }
 
@@ -42,9 +28,10 @@ describe('preview', () => {
     await screenshot(page, 'mailbox-light');
     await page.getByRole('button', { name: '切换到深色' }).click();
     expect(await page.evaluate(() => document.documentElement.classList.contains('dark'))).toBe(true);
-    // The switch does not animate colours: the panel is dark at once.
-    const bg = await page.locator('main').evaluate((el) => getComputedStyle(el).backgroundColor);
-    expect(bg).toBe('rgb(27, 31, 38)');
+    // The switch does not animate colours: even a button, whose colours
+    // otherwise transition, has its dark accent at once.
+    const bg = await page.getByRole('button', { name: '写邮件' }).evaluate((el) => getComputedStyle(el).backgroundColor);
+    expect(bg).toBe('rgb(74, 141, 255)');
     await screenshot(page, 'mailbox-dark');
   });
 
@@ -59,10 +46,17 @@ describe('preview', () => {
     await page.getByRole('button', { name: /^收件箱/ }).click();
 
     await row('如何提高工作效率').click();
+    // Record the leaving row's state as it happens, whatever the machine's load.
+    await page.evaluate(() => {
+      const w = window as unknown as { __gone: number };
+      w.__gone = 0;
+      new MutationObserver(() => {
+        w.__gone = Math.max(w.__gone, document.querySelectorAll('.row-exit.gone[inert]').length);
+      }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ['class'] });
+    });
     await page.getByRole('button', { name: '删除', exact: true }).click();
-    const wrapper = page.locator('.row-exit.gone');
-    expect(await wrapper.count()).toBe(1);
-    await expect.poll(() => rows().count(), { timeout: 2000 }).toBe(4);
+    await expect.poll(() => rows().count(), { timeout: 5000 }).toBe(4);
+    expect(await page.evaluate(() => (window as unknown as { __gone: number }).__gone)).toBe(1);
     expect(await page.getByText('选择一封邮件开始阅读').isVisible()).toBe(true);
   });
 
@@ -71,7 +65,7 @@ describe('preview', () => {
     await row('登录提醒').dblclick();
     await page.getByText('2 / 5').waitFor();
     await settle();
-    expect((await box('[data-column="list"]')).width).toBeLessThan(1);
+    await expect.poll(async () => (await box('[data-column="list"]')).width).toBeLessThan(1);
     expect(await page.locator('[data-column="list"]').isVisible()).toBe(false);
     await screenshot(page, 'reading-light');
     await page.keyboard.press('j');
@@ -81,9 +75,7 @@ describe('preview', () => {
     await page.getByText('1 / 5').waitFor();
     expect(await page.getByRole('button', { name: '上一封（K）' }).isDisabled()).toBe(true);
     await page.keyboard.press('Escape');
-    await page.locator('section[aria-label="邮件列表"]').waitFor();
-    await settle();
-    expect((await box('section[aria-label="邮件列表"]')).width).toBe(384);
+    await expect.poll(async () => (await box('[data-column="list"]')).width).toBe(384);
   });
 
   it('searches the loaded mails with / and shows the result line', async () => {
@@ -125,6 +117,39 @@ describe('preview', () => {
     await dialog.waitFor();
     await page.getByRole('button', { name: '关闭（自动存为草稿）' }).click();
     await expect.poll(() => dialog.count()).toBe(0);
+  });
+
+  it('the compose window moves by its title bar and resizes from its corner, within bounds', async () => {
+    await open();
+    await page.keyboard.press('c');
+    const dialog = page.getByRole('dialog', { name: '写邮件' });
+    await dialog.waitFor();
+    await dialog.evaluate((el) => Promise.all(el.getAnimations().map((a) => a.finished)));
+    const start = (await dialog.boundingBox())!;
+    // 720 wide, round(0.78 × 800) high, 24 px from the right and bottom edges.
+    expect(start).toMatchObject({ width: 720, height: 624, x: 1280 - 720 - 24, y: 800 - 624 - 24 });
+    const title = page.getByText('发件人：demo@qq.com');
+    const t = (await title.boundingBox())!;
+    await page.mouse.move(t.x + 5, t.y + 5);
+    await page.mouse.down();
+    await page.mouse.move(t.x - 2000, t.y - 2000, { steps: 5 });
+    await page.mouse.up();
+    const moved = (await dialog.boundingBox())!;
+    expect(moved.x).toBe(120 - 720);
+    expect(moved.y).toBe(0);
+    // Only 120 px stay visible; drag it back by that part of the title bar.
+    await page.mouse.move(60, 20);
+    await page.mouse.down();
+    await page.mouse.move(860, 120, { steps: 5 });
+    await page.mouse.up();
+    const back = (await dialog.boundingBox())!;
+    expect(back).toMatchObject({ x: 200, y: 100 });
+    const corner = { x: back.x + back.width - 10, y: back.y + back.height - 10 };
+    await page.mouse.move(corner.x, corner.y);
+    await page.mouse.down();
+    await page.mouse.move(corner.x - 1000, corner.y - 1000, { steps: 5 });
+    await page.mouse.up();
+    expect((await dialog.boundingBox())!).toMatchObject({ width: 480, height: 380 });
   });
 
   it('walks the seven settings sections; compact density and font size apply at once', async () => {

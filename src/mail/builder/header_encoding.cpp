@@ -6,7 +6,7 @@
 #include <cctype>
 
 #include "builder/strict_base64.hpp"
-#include "mime/utf8_text.hpp"
+#include "utf8_text.hpp"
 
 namespace tolvard {
 namespace {
@@ -37,7 +37,9 @@ std::vector<std::string> encoded_words(std::string_view text) {
   return words;
 }
 
-// Tokens that may stand on separate folded lines, in order.
+// Tokens that may stand on separate folded lines, in order. A word too long
+// to fold (or text that is not printable ASCII) goes out as encoded words,
+// which split anywhere.
 std::vector<std::string> text_tokens(std::string_view value) {
   if (!is_printable_ascii(value)) return encoded_words(value);
   std::vector<std::string> tokens;
@@ -45,6 +47,7 @@ std::vector<std::string> text_tokens(std::string_view value) {
   while (start <= value.size()) {
     const std::size_t space = value.find(' ', start);
     tokens.emplace_back(value.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start));
+    if (tokens.back().size() > kLineLimit - 12) return encoded_words(value);
     if (space == std::string_view::npos) break;
     start = space + 1;
   }
@@ -151,16 +154,19 @@ std::string attachment_disposition_header(std::string_view file_name) {
       escaped += c;
     }
     if (out.size() + escaped.size() + 14 <= kLineLimit) return out + fmt::format(" filename=\"{}\"", escaped);
-    // Numbered quoted continuations, one per folded line, never cutting an escape.
+    // Numbered quoted continuations, one per folded line. The name is cut
+    // between its own characters, so an escape and what it escapes stay in
+    // one piece.
     constexpr std::size_t kChunk = kLineLimit - 20;
-    std::size_t index = 0;
-    for (std::size_t start = 0; start < escaped.size(); ++index) {
-      std::size_t end = std::min(start + kChunk, escaped.size());
-      if (end < escaped.size() && escaped[end - 1] == '\\') --end;
-      out += fmt::format("\r\n filename*{}=\"{}\"{}", index, escaped.substr(start, end - start),
-                         end < escaped.size() ? ";" : "");
-      start = end;
+    std::vector<std::string> pieces(1);
+    for (char c : file_name) {
+      const bool escape = c == '"' || c == '\\';
+      if (pieces.back().size() + (escape ? 2 : 1) > kChunk) pieces.emplace_back();
+      if (escape) pieces.back() += '\\';
+      pieces.back() += c;
     }
+    for (std::size_t index = 0; index < pieces.size(); ++index)
+      out += fmt::format("\r\n filename*{}=\"{}\"{}", index, pieces[index], index + 1 < pieces.size() ? ";" : "");
     return out;
   }
   // Extended form: utf-8'' and percent-encoded bytes, continued as needed.

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "mime/utf8_text.hpp"
+#include "utf8_text.hpp"
 
 namespace tolvard {
 namespace {
@@ -52,15 +52,21 @@ Result<std::string> parse_address(std::string_view text) {
   return std::string(text);
 }
 
-// A display name as typed: surrounding quotes dropped, line breaks made
-// spaces so that a name can never carry a header of its own.
+// A display name as typed: surrounding quotes dropped (inside them a
+// backslash escapes the next character, as in any quoted string), line
+// breaks made spaces so that a name can never carry a header of its own.
 Result<std::string> display_name(std::string_view raw) {
   std::string_view name = trim_white_space(raw);
-  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+  const bool quoted = name.size() >= 2 && name.front() == '"' && name.back() == '"';
+  if (quoted) name = name.substr(1, name.size() - 2);
   std::string out;
   for (std::size_t i = 0; i < name.size(); ++i) {
+    if (quoted && name[i] == '\\' && i + 1 < name.size()) {
+      ++i;  // the escaped character, taken as it is
+    } else if (name[i] == '"' && (quoted || i == 0 || name[i - 1] != '\\')) {
+      return fail(std::string("Invalid input"));
+    }
     const char c = name[i];
-    if (c == '"' && (i == 0 || name[i - 1] != '\\')) return fail(std::string("Invalid input"));
     if (c == '\r' || c == '\n') {
       if (!out.empty() && out.back() != ' ') out += ' ';
       continue;

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "mime/utf8_text.hpp"
+#include "utf8_text.hpp"
 
 namespace tolvard {
 

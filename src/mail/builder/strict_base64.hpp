@@ -14,5 +14,7 @@ Result<std::string> decode_base64_strict(std::string_view encoded);
 
 // Padded, on one line.
 std::string encode_base64(std::string_view bytes);
+// Appends the padded encoding of `bytes` to `out`.
+void append_base64(std::string& out, std::string_view bytes);
 
 }  // namespace tolvard

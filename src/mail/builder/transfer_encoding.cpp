@@ -14,7 +14,7 @@ std::string base64_lines(std::string_view bytes) {
   out.reserve(bytes.size() * 4 / 3 + bytes.size() / 57 * 2 + 4);
   for (std::size_t start = 0; start < bytes.size(); start += 57) {
     if (start > 0) out += "\r\n";
-    out += encode_base64(bytes.substr(start, 57));
+    append_base64(out, bytes.substr(start, 57));
   }
   return out;
 }

@@ -31,9 +31,15 @@ struct Walker {
         walk(part.sub_parts, sub, in_alternative || sub == "alternative", html_body, text_body);
       } else if (is_inline) {
         if (multipart_type == "alternative") {
-          if (type == "text/plain") text_body->push_back(index);
-          else if (type == "text/html") html_body->push_back(index);
-          else message.attachments.push_back(index);
+          // An alternative nested where one side was already dropped: a
+          // part of the dropped side goes nowhere.
+          if (type == "text/plain") {
+            if (text_body) text_body->push_back(index);
+          } else if (type == "text/html") {
+            if (html_body) html_body->push_back(index);
+          } else {
+            message.attachments.push_back(index);
+          }
           continue;
         }
         if (in_alternative) {

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <utility>
+#include <vector>
 
-#include "mime/utf8_text.hpp"
+#include "utf8_text.hpp"
 
 namespace tolvard {
 namespace {
@@ -32,11 +34,36 @@ struct Converted {
   bool opened = false;
 };
 
+// glibc loads and unloads a converter module on every iconv_open/close pair,
+// which costs more than the conversion of a whole message; each thread keeps
+// the converters it has opened. Failed opens are remembered too.
+class ConverterCache {
+ public:
+  ~ConverterCache() {
+    for (auto& [name, cd] : converters_)
+      if (cd != kFailed) iconv_close(cd);
+  }
+  iconv_t get(const char* from) {
+    for (auto& [name, cd] : converters_)
+      if (name == from) {
+        if (cd != kFailed) iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        return cd;
+      }
+    if (converters_.size() >= 64) return kFailed;  // bounds a stream of odd labels
+    return converters_.emplace_back(from, iconv_open("UTF-8", from)).second;
+  }
+  static inline const iconv_t kFailed = reinterpret_cast<iconv_t>(-1);
+
+ private:
+  std::vector<std::pair<std::string, iconv_t>> converters_;
+};
+
 // iconv with every unreadable byte turned into U+FFFD.
 Converted iconv_to_utf8(std::string_view bytes, const char* from) {
+  thread_local ConverterCache cache;
   Converted result;
-  iconv_t cd = iconv_open("UTF-8", from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return result;
+  iconv_t cd = cache.get(from);
+  if (cd == ConverterCache::kFailed) return result;
   result.opened = true;
   std::string& out = result.text;
   out.resize(bytes.size() * 2 + 16);
@@ -72,7 +99,6 @@ Converted iconv_to_utf8(std::string_view bytes, const char* from) {
   iconv(cd, nullptr, nullptr, &dst, &out_left);
   written = out.size() - out_left;
   out.resize(written);
-  iconv_close(cd);
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include "builder/strict_base64.hpp"
 #include "mime/charset_text.hpp"
 #include "mime/lenient_base64.hpp"
+#include "utf8_text.hpp"
 
 namespace tolvard {
 namespace {
@@ -17,21 +18,14 @@ struct EncodedWord {
   std::size_t end = 0;  // one past the closing "?="
 };
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string decode_q(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '_') {
       out += ' ';
-    } else if (text[i] == '=' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-               hex_value(text[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+    } else if (text[i] == '=' && i + 2 < text.size() && hex_digit_value(text[i + 1]) >= 0 &&
+               hex_digit_value(text[i + 2]) >= 0) {
+      out += static_cast<char>(hex_digit_value(text[i + 1]) * 16 + hex_digit_value(text[i + 2]));
       i += 2;
     } else {
       out += text[i];
@@ -43,8 +37,12 @@ std::string decode_q(std::string_view text) {
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The encoded word starting at `pos` ("=?charset?B|Q?text?="), if one does.
-std::optional<EncodedWord> word_at(std::string_view s, std::size_t pos) {
-  if (s.compare(pos, 2, "=?") != 0) return std::nullopt;
+std::optional<EncodedWord> word_at(std::string_view whole, std::size_t at) {
+  if (whole.compare(at, 2, "=?") != 0) return std::nullopt;
+  // Words are short (75 characters by the standard); looking no further than
+  // a few thousand bytes keeps a hostile header of "=?" runs linear.
+  const std::string_view s = whole.substr(at, 4096);
+  const std::size_t pos = 0;
   const std::size_t q1 = s.find('?', pos + 2);
   if (q1 == std::string_view::npos || q1 == pos + 2 || q1 + 2 >= s.size() || s[q1 + 2] != '?') return std::nullopt;
   const char enc = static_cast<char>(std::toupper(static_cast<unsigned char>(s[q1 + 1])));
@@ -63,7 +61,7 @@ std::optional<EncodedWord> word_at(std::string_view s, std::size_t pos) {
   for (auto& c : w.charset) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (auto star = w.charset.find('*'); star != std::string::npos) w.charset.resize(star);
   w.bytes = enc == 'B' ? decode_base64_lenient(text) : decode_q(text);
-  w.end = close + 2;
+  w.end = at + close + 2;
   return w;
 }
 
@@ -148,10 +146,10 @@ std::string repair_parameter_charsets(std::string_view raw) {
   for (std::size_t star; (star = raw.find("*=", i)) != std::string_view::npos;) {
     std::size_t start = star + 2;
     while (start < raw.size() && (raw[start] == '"' || raw[start] == ' ')) ++start;
-    const std::size_t quote = raw.find('\'', start);
+    const std::size_t quote = raw.substr(0, start + 41).find('\'', start);
     out.append(raw.substr(i, start - i));
     i = start;
-    if (quote == std::string_view::npos || quote - start > 40) continue;
+    if (quote == std::string_view::npos) continue;
     std::string label(raw.substr(start, quote - start));
     for (auto& c : label) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (label == "gb2312" || label == "gbk" || label == "cp936" || label == "x-gbk" || label == "euc-cn") {

@@ -4,7 +4,7 @@
 
 #include "mime/encoded_words.hpp"
 #include "mime/gmime_library.hpp"
-#include "mime/utf8_text.hpp"
+#include "utf8_text.hpp"
 
 namespace tolvard {
 namespace {

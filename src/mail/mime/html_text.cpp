@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "mime/named_references.hpp"
-#include "mime/utf8_text.hpp"
+#include "utf8_text.hpp"
 
 namespace tolvard {
 
@@ -126,10 +126,12 @@ class HtmlToText {
     if (!has_word_) {
       has_word_ = true;
       word_.clear();
-      if (in_tag_) ++tag_words_;
+      if (in_tag_ && ++tag_words_ == 1) tag_word_.clear();
     }
     word_ += c;
-    if (in_tag_ && tag_words_ == 1) tag_word_ = word_;
+    // Appended byte by byte: copying the word on every byte made one long
+    // tag quadratic.
+    if (in_tag_ && tag_words_ == 1) tag_word_ += c;
   }
 
   void end_tag() {

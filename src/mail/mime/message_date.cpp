@@ -84,11 +84,13 @@ std::optional<MessageDate> parse_message_date(std::string_view raw) {
   if (i < t.size() && !all_digits(t[i]) && month_number(t[i]) == 0) ++i;
   MessageDate d;
   if (i + 3 > t.size()) return std::nullopt;
-  // "1 Dec 2026" or, as some senders write, "Dec 1 2026".
-  if (all_digits(t[i]) && month_number(t[i + 1]) != 0) {
+  // "1 Dec 2026" or, as some senders write, "Dec 1 2026". A day has at most
+  // two digits; a longer run would not even fit an int.
+  const auto is_day = [](const std::string& s) { return all_digits(s) && s.size() <= 2; };
+  if (is_day(t[i]) && month_number(t[i + 1]) != 0) {
     d.day = std::stoi(t[i]);
     d.month = month_number(t[i + 1]);
-  } else if (month_number(t[i]) != 0 && all_digits(t[i + 1])) {
+  } else if (month_number(t[i]) != 0 && is_day(t[i + 1])) {
     d.month = month_number(t[i]);
     d.day = std::stoi(t[i + 1]);
   } else {

@@ -54,7 +54,10 @@ std::optional<std::string> first_parameter(GMimeParamList* params, const char* w
 
 std::string repaired_header(const std::string& raw) { return repair_parameter_charsets(repair_encoded_words(raw)); }
 
-std::string read_stream(GMimeStream* stream) {
+// A part's content bytes. GMime leaves the CR of the CRLF that belongs to a
+// closing delimiter at the very end of the message in the content; such a CR
+// is dropped.
+std::string read_stream(GMimeStream* stream, std::string_view raw) {
   std::string out;
   if (!stream) return out;
   g_mime_stream_reset(stream);
@@ -66,6 +69,10 @@ std::string read_stream(GMimeStream* stream) {
     if (n <= 0) break;
     out.append(buffer, static_cast<std::size_t>(n));
   }
+  const gint64 end = stream->bound_end;
+  if (!out.empty() && out.back() == '\r' && end >= 0 && static_cast<std::size_t>(end) < raw.size() &&
+      raw[static_cast<std::size_t>(end)] == '\n')
+    out.pop_back();
   return out;
 }
 
@@ -88,11 +95,27 @@ std::string undo_transfer_encoding(std::string encoded, GMimeContentEncoding enc
   }
 }
 
-// Raw text of an attached message. GMime keeps no offsets for it, so it is
-// written back out, in the line ends the enclosing message uses.
-std::string nested_message_text(GMimeMessagePart* part, bool crlf) {
+// Raw text of an attached message: from its first header up to the
+// delimiter of the enclosing multipart (or the end of the enclosing text).
+// GMime keeps the offsets of headers, not of message parts, so the end is
+// found by the delimiter; without headers the message is written back out.
+std::string nested_message_text(GMimeMessagePart* part, std::string_view raw, const std::string* boundary,
+                                bool crlf) {
   GMimeMessage* nested = g_mime_message_part_get_message(part);
   if (!nested) return {};
+  GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(nested));
+  if (g_mime_header_list_get_count(headers) > 0) {
+    const gint64 start = g_mime_header_get_offset(g_mime_header_list_get_header_at(headers, 0));
+    if (start < 0 || static_cast<std::size_t>(start) > raw.size()) return {};
+    std::size_t end = raw.size();
+    if (boundary) {
+      const std::string delimiter = "\n--" + *boundary;
+      std::size_t at = raw.find(delimiter, static_cast<std::size_t>(start));
+      if (at != std::string_view::npos) end = at > 0 && raw[at - 1] == '\r' ? at - 1 : at;
+    }
+    if (end < static_cast<std::size_t>(start)) return {};
+    return std::string(raw.substr(static_cast<std::size_t>(start), end - static_cast<std::size_t>(start)));
+  }
   GMimeFormatOptions* options = g_mime_format_options_new();
   g_mime_format_options_set_newline_format(options, crlf ? GMIME_NEWLINE_FORMAT_DOS : GMIME_NEWLINE_FORMAT_UNIX);
   GObjectPtr<GMimeStream> out(g_mime_stream_mem_new());
@@ -104,7 +127,9 @@ std::string nested_message_text(GMimeMessagePart* part, bool crlf) {
 
 struct Builder {
   GMimeParserOptions* options;
+  std::string_view raw;
   bool crlf;
+  std::vector<std::string> boundaries;  // of the enclosing multiparts, innermost last
   ParsedMessage& message;
   std::vector<PartTraits> traits;
 
@@ -119,8 +144,8 @@ struct Builder {
     const char* sub = type ? g_mime_content_type_get_media_subtype(type) : nullptr;
     part.media_type = lower(media ? media : "text") + "/" + lower(sub ? sub : "plain");
 
-    if (auto raw = last_raw_header(object, "Content-Disposition")) {
-      GMimeContentDisposition* d = g_mime_content_disposition_parse(options, repaired_header(*raw).c_str());
+    if (auto header = last_raw_header(object, "Content-Disposition")) {
+      GMimeContentDisposition* d = g_mime_content_disposition_parse(options, repaired_header(*header).c_str());
       if (d) {
         const char* kind = g_mime_content_disposition_get_disposition(d);
         trait.attachment_disposition = kind && g_ascii_strcasecmp(kind, "attachment") == 0;
@@ -128,8 +153,8 @@ struct Builder {
         g_object_unref(d);
       }
     }
-    if (auto raw = last_raw_header(object, "Content-Type")) {
-      GMimeContentType* t = g_mime_content_type_parse(options, repaired_header(*raw).c_str());
+    if (auto header = last_raw_header(object, "Content-Type")) {
+      GMimeContentType* t = g_mime_content_type_parse(options, repaired_header(*header).c_str());
       if (t) {
         part.name = first_parameter(g_mime_content_type_get_parameters(t), "name");
         g_object_unref(t);
@@ -143,19 +168,23 @@ struct Builder {
       message.parts[index] = std::move(part);
       traits[index] = trait;
       std::vector<std::size_t> children;
+      const char* boundary = g_mime_multipart_get_boundary(multipart);
+      boundaries.emplace_back(boundary ? boundary : "");
       for (int i = 0, n = g_mime_multipart_get_count(multipart); i < n; ++i)
         children.push_back(add(g_mime_multipart_get_part(multipart, i), depth + 1));
+      boundaries.pop_back();
       message.parts[index].sub_parts = std::move(children);
       return index;
     }
     if (GMIME_IS_MESSAGE_PART(object)) {
       part.kind = BodyKind::message;
-      part.content = nested_message_text(GMIME_MESSAGE_PART(object), crlf);
+      part.content = nested_message_text(GMIME_MESSAGE_PART(object), raw,
+                                         boundaries.empty() ? nullptr : &boundaries.back(), crlf);
     } else if (GMIME_IS_PART(object)) {
       GMimeDataWrapper* wrapper = g_mime_part_get_content(GMIME_PART(object));
       std::string bytes;
       if (wrapper)
-        bytes = undo_transfer_encoding(read_stream(g_mime_data_wrapper_get_stream(wrapper)),
+        bytes = undo_transfer_encoding(read_stream(g_mime_data_wrapper_get_stream(wrapper), raw),
                                        g_mime_data_wrapper_get_encoding(wrapper));
       if (part.media_type.starts_with("text/")) {
         part.kind = part.media_type == "text/html" ? BodyKind::html : BodyKind::text;
@@ -199,7 +228,7 @@ std::optional<ParsedMessage> parse_message(std::string_view raw) {
     message.headers.push_back({g_mime_header_get_name(header), unfolded(g_mime_header_get_raw_value(header))});
   }
   const bool crlf = raw.find("\r\n") != std::string_view::npos;
-  Builder builder{options, crlf, message, {}};
+  Builder builder{options, raw, crlf, {}, message, {}};
   if (GMimeObject* body = g_mime_message_get_mime_part(gmessage.get())) {
     builder.add(body, 0);
   } else {

@@ -1,6 +1,6 @@
 #include "mime/preview_text.hpp"
 
-#include "mime/utf8_text.hpp"
+#include "utf8_text.hpp"
 
 namespace tolvard {
 

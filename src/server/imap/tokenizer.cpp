@@ -100,14 +100,15 @@ std::optional<Token> Tokenizer::read_atom() {
     unsigned char c = static_cast<unsigned char>(raw_[pos_]);
     if (c == '[') {
       // A section such as BODY[HEADER.FIELDS (FROM TO)] belongs to its atom,
-      // spaces and parentheses included.
+      // spaces and parentheses included. Without a closing bracket on the
+      // line, '[' is an ordinary atom character: Dovecot lists a mailbox
+      // named a[b unquoted.
       std::size_t close = raw_.find(']', pos_);
       std::size_t eol = raw_.find_first_of("\r\n", pos_);
-      if (close == std::string_view::npos || (eol != std::string_view::npos && eol < close)) {
-        return std::nullopt;
+      if (close != std::string_view::npos && (eol == std::string_view::npos || close < eol)) {
+        pos_ = close + 1;
+        continue;
       }
-      pos_ = close + 1;
-      continue;
     }
     if (!is_atom_char(c)) break;
     ++pos_;

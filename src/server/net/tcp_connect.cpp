@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "net/os_error.hpp"
@@ -34,6 +35,25 @@ int finish_connect(int fd, std::chrono::milliseconds timeout) {
 
 }  // namespace
 
+Result<UniqueFd> connect_first(const std::vector<SocketAddress>& addresses,
+                               std::chrono::milliseconds timeout) {
+  std::string last_error = kNoAddresses;
+  for (const SocketAddress& a : addresses) {
+    UniqueFd fd(::socket(a.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!fd) {
+      last_error = os_error_text(errno);
+      continue;
+    }
+    int err = 0;
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&a.address), a.length) < 0) {
+      err = errno == EINPROGRESS ? finish_connect(fd.get(), timeout) : errno;
+    }
+    if (err == 0) return fd;
+    last_error = os_error_text(err);
+  }
+  return fail(last_error);
+}
+
 Result<UniqueFd> connect_tcp(const std::string& host, std::uint16_t port,
                              std::chrono::milliseconds timeout) {
   addrinfo hints{};
@@ -46,23 +66,16 @@ Result<UniqueFd> connect_tcp(const std::string& host, std::uint16_t port,
   if (rc == EAI_SYSTEM) return fail(os_error_text(errno));
   if (rc != 0) return fail(gai_strerror(rc));
   std::unique_ptr<addrinfo, AddrInfoFree> list(found);
-
-  std::string last_error = kNoAddresses;
+  std::vector<SocketAddress> addresses;
   for (addrinfo* a = list.get(); a; a = a->ai_next) {
-    UniqueFd fd(::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                         a->ai_protocol));
-    if (!fd) {
-      last_error = os_error_text(errno);
-      continue;
-    }
-    int err = 0;
-    if (::connect(fd.get(), a->ai_addr, a->ai_addrlen) < 0) {
-      err = errno == EINPROGRESS ? finish_connect(fd.get(), timeout) : errno;
-    }
-    if (err == 0) return fd;
-    last_error = os_error_text(err);
+    if (a->ai_addrlen > sizeof(sockaddr_storage)) continue;
+    SocketAddress s;
+    std::memcpy(&s.address, a->ai_addr, a->ai_addrlen);
+    s.length = a->ai_addrlen;
+    s.family = a->ai_family;
+    addresses.push_back(s);
   }
-  return fail(last_error);
+  return connect_first(addresses, timeout);
 }
 
 }  // namespace tolvard::net

@@ -14,10 +14,10 @@ bool has_non_ascii(std::string_view s) {
 }
 
 // The MAIL FROM parameters, decided before anything is written.
-SmtpResult<std::string> mail_parameters(const SmtpSession& session, const SmtpEnvelope& envelope,
+SmtpResult<std::string> mail_parameters(const SmtpSession& session, const Envelope& envelope,
                                         std::string_view message) {
   std::string params;
-  if (has_non_ascii(envelope.from) || std::ranges::any_of(envelope.to, has_non_ascii)) {
+  if (has_non_ascii(envelope.from) || std::ranges::any_of(envelope.recipients, has_non_ascii)) {
     if (!session.has_extension("SMTPUTF8")) return smtp_fail(SmtpErrorKind::Client, smtp_text::need_smtputf8);
     params += " SMTPUTF8";
   }
@@ -32,11 +32,11 @@ SmtpResult<void> unexpected_code(int code) {
   return smtp_fail(SmtpErrorKind::Response, fmt::format("unexpected reply code {}", code));
 }
 
-SmtpResult<void> transaction(SmtpSession& session, const SmtpEnvelope& envelope, std::string_view message,
+SmtpResult<void> transaction(SmtpSession& session, const Envelope& envelope, std::string_view message,
                              const std::string& params) {
   if (auto r = require_positive(session.command("MAIL FROM:<" + envelope.from + ">" + params)); !r)
     return std::unexpected(r.error());
-  for (const auto& rcpt : envelope.to)
+  for (const auto& rcpt : envelope.recipients)
     if (auto r = require_positive(session.command("RCPT TO:<" + rcpt + ">")); !r) return std::unexpected(r.error());
   auto data = require_positive(session.command("DATA"));
   if (!data) return std::unexpected(data.error());
@@ -64,7 +64,7 @@ std::string smtp_data_block(std::string_view message) {
   return out;
 }
 
-SmtpResult<void> smtp_send(SmtpSession& session, const SmtpEnvelope& envelope, std::string_view message) {
+SmtpResult<void> smtp_send(SmtpSession& session, const Envelope& envelope, std::string_view message) {
   auto params = mail_parameters(session, envelope, message);
   if (!params) {
     session.mark_broken();

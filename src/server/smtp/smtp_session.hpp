@@ -6,17 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "builder/build_message.hpp"
 #include "smtp/smtp_error.hpp"
 #include "smtp/smtp_reply.hpp"
 #include "smtp/smtp_settings.hpp"
 #include "smtp/smtp_stream.hpp"
 
 namespace tolvard {
-
-struct SmtpEnvelope {
-  std::string from;
-  std::vector<std::string> to;  // To, then Cc, then Bcc
-};
 
 class SmtpSession {
  public:
@@ -59,8 +55,9 @@ SmtpResult<SmtpSession> open_smtp_session_on(std::unique_ptr<SmtpStream> stream,
 // Resolves, connects and opens the session.
 SmtpResult<SmtpSession> open_smtp_session(const SmtpSettings& settings);
 
-// MAIL FROM, RCPT TO, DATA; closes the session in every case.
-SmtpResult<void> smtp_send(SmtpSession& session, const SmtpEnvelope& envelope, std::string_view message);
+// MAIL FROM, RCPT TO (in envelope order), DATA; closes the session in
+// every case.
+SmtpResult<void> smtp_send(SmtpSession& session, const Envelope& envelope, std::string_view message);
 SmtpResult<SmtpReply> smtp_noop(SmtpSession& session);
 SmtpResult<SmtpReply> smtp_quit(SmtpSession& session);
 // QUIT once unless already broken, then shut the connection down.

@@ -17,7 +17,7 @@ import { ReaderPane } from './ReaderPane';
 import { SettingsDialog } from './SettingsDialog';
 import { Sidebar } from './Sidebar';
 
-function useStartup() {
+export function useStartup() {
   useEffect(() => {
     applyAppearance(settingsStore.getState());
     const media = window.matchMedia?.(DARK_QUERY);

@@ -2,7 +2,7 @@ import {
   Bold, Image as ImageIcon, Italic, Link, List, Loader2, Paperclip, Send, Type, Underline, X,
 } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { EMAIL_PATTERN, splitChipInput } from '../compose/addresses';
+import { EMAIL_PATTERN, appendChips, splitChipInput } from '../compose/addresses';
 import type { ComposeInit } from '../compose/composeInit';
 import { setComposeGuard } from '../compose/composeGuard';
 import { textToHtml } from '../compose/html';
@@ -72,6 +72,8 @@ export function ComposeWindow({ init, closing }: { init: ComposeInit; closing: b
   const editor = useRef<HTMLDivElement>(null);
   const savedEdits = useRef(0);
   const linkRange = useRef<Range | null>(null);
+  const sizeRange = useRef<Range | null>(null);
+  const [fontSize, setFontSize] = useState('3');
   const fileInput = useRef<HTMLInputElement>(null);
   const imageInput = useRef<HTMLInputElement>(null);
   // Saves of this draft run one after another, and a send waits for them, so
@@ -98,7 +100,14 @@ export function ComposeWindow({ init, closing }: { init: ComposeInit; closing: b
   const pendingCc = useRef('');
   const pendingBcc = useRef('');
 
-  const message = (lists = { to, cc, bcc }): OutMail => {
+  // Text still in a recipient input (typed, then Send or close at once) counts.
+  const recipients = () => ({
+    to: appendChips(to, pendingTo.current),
+    cc: appendChips(cc, pendingCc.current),
+    bcc: appendChips(bcc, pendingBcc.current),
+  });
+
+  const message = (lists = recipients()): OutMail => {
     const html = rich ? (editor.current?.innerHTML ?? '') : null;
     const text = rich ? (editor.current?.innerText ?? '') : plain;
     return {
@@ -115,7 +124,7 @@ export function ComposeWindow({ init, closing }: { init: ComposeInit; closing: b
     };
   };
   const isEmpty = (m: OutMail) =>
-    to.length === 0 && cc.length === 0 && m.subject.trim() === '' && m.text.trim() === '' && m.attachments.length === 0;
+    m.to === '' && m.cc === '' && m.subject.trim() === '' && m.text.trim() === '' && m.attachments.length === 0;
 
   // The latest state for timers and the guard, which outlive this render.
   const latest = useRef({ message, isEmpty, edits, sending });
@@ -178,16 +187,7 @@ export function ComposeWindow({ init, closing }: { init: ComposeInit; closing: b
   };
 
   const send = async () => {
-    // An address still in its input (typed, then Send clicked at once) counts.
-    const withPending = (chips: string[], text: string) => [
-      ...chips,
-      ...splitChipInput(text).filter((p, i, all) => !chips.includes(p) && all.indexOf(p) === i),
-    ];
-    const lists = {
-      to: withPending(to, pendingTo.current),
-      cc: withPending(cc, pendingCc.current),
-      bcc: withPending(bcc, pendingBcc.current),
-    };
+    const lists = recipients();
     setTo(lists.to);
     setCc(lists.cc);
     setBcc(lists.bcc);
@@ -260,12 +260,17 @@ export function ComposeWindow({ init, closing }: { init: ComposeInit; closing: b
     bump();
   };
 
-  const insertLink = () => {
+  const restoreSelection = (range: Range | null) => {
+    editor.current?.focus();
     const sel = window.getSelection();
-    if (linkRange.current && sel) {
+    if (range && sel) {
       sel.removeAllRanges();
-      sel.addRange(linkRange.current);
+      sel.addRange(range);
     }
+  };
+
+  const insertLink = () => {
+    restoreSelection(linkRange.current);
     if (/^(https?:|mailto:)/i.test(linkText.trim())) format('createLink', linkText.trim());
     setLinkOpen(false);
   };
@@ -402,7 +407,9 @@ export function ComposeWindow({ init, closing }: { init: ComposeInit; closing: b
                 onClick={() => {
                   const sel = window.getSelection();
                   linkRange.current = sel && sel.rangeCount > 0 ? sel.getRangeAt(0).cloneRange() : null;
-                  setLinkOpen((o) => !o);
+                  // Every opening starts from a fresh address, not the last one typed.
+                  if (!linkOpen) setLinkText('https://');
+                  setLinkOpen(!linkOpen);
                 }}
               >
                 <Link size={16} />
@@ -410,20 +417,28 @@ export function ComposeWindow({ init, closing }: { init: ComposeInit; closing: b
               <button title="插入图片" aria-label="插入图片" className={tool} onMouseDown={keep} onClick={() => imageInput.current?.click()}>
                 <ImageIcon size={16} />
               </button>
-              <span className="mx-1 flex items-center gap-0.5 text-muted" aria-label="字号">
+              <label className="mx-1 flex items-center gap-1 text-muted">
                 <Type size={14} />
-                {(
-                  [
-                    ['小', '2'],
-                    ['中', '3'],
-                    ['大', '5'],
-                  ] as const
-                ).map(([label, size]) => (
-                  <button key={size} className="rounded px-1.5 text-sm hover:bg-hover hover:text-ink" onMouseDown={keep} onClick={() => format('fontSize', size)}>
-                    {label}
-                  </button>
-                ))}
-              </span>
+                <select
+                  aria-label="字号"
+                  className="rounded bg-transparent text-sm outline-none hover:text-ink"
+                  value={fontSize}
+                  // The list takes the focus: keep the editor's selection to apply the size to.
+                  onMouseDown={() => {
+                    const sel = window.getSelection();
+                    sizeRange.current = sel && sel.rangeCount > 0 ? sel.getRangeAt(0).cloneRange() : null;
+                  }}
+                  onChange={(e) => {
+                    setFontSize(e.target.value);
+                    restoreSelection(sizeRange.current);
+                    format('fontSize', e.target.value);
+                  }}
+                >
+                  <option value="2">小</option>
+                  <option value="3">中</option>
+                  <option value="5">大</option>
+                </select>
+              </label>
             </>
           )}
           <div className="flex-1" />
@@ -498,7 +513,7 @@ export function ComposeWindow({ init, closing }: { init: ComposeInit; closing: b
           </button>
           <span className="text-xs text-muted">{savedAt ? `草稿已自动保存 ${savedAt}` : '停止输入 3 秒后自动保存草稿'}</span>
         </div>
-        <div className="absolute right-0 bottom-0 h-4 w-4 cursor-nwse-resize" onPointerDown={startResize} aria-hidden="true" />
+        <div className="absolute right-0 bottom-0 h-5 w-5 cursor-nwse-resize" onPointerDown={startResize} aria-hidden="true" />
       </div>
     </div>
   );

@@ -37,10 +37,10 @@ function ReaderToolbar() {
       <span className="text-sm text-muted" aria-label="位置">
         {pos.index + 1} / {pos.length}
       </span>
-      <button title="上一封（K）" aria-label="上一封（K）" className={nav} disabled={pos.index <= 0} onClick={() => st.step(-1)}>
+      <button title="上一封（K）" aria-label="上一封（K）" className={nav} disabled={pos.index === 0} onClick={() => st.step(-1)}>
         <ChevronUp size={18} />
       </button>
-      <button title="下一封（J）" aria-label="下一封（J）" className={nav} disabled={pos.index < 0 || pos.index >= pos.length - 1} onClick={() => st.step(1)}>
+      <button title="下一封（J）" aria-label="下一封（J）" className={nav} disabled={pos.index === pos.length - 1} onClick={() => st.step(1)}>
         <ChevronDown size={18} />
       </button>
     </div>

@@ -1,6 +1,6 @@
 import { X } from 'lucide-react';
 import { useRef, useState, type ReactNode } from 'react';
-import { EMAIL_PATTERN, splitChipInput } from '../compose/addresses';
+import { EMAIL_PATTERN, appendChips } from '../compose/addresses';
 
 interface Props {
   label: string;
@@ -23,9 +23,8 @@ export function RecipientField({ label, chips, setChips, contacts, extra, pendin
   chipsRef.current = chips;
 
   const commit = (text: string = inputRef.current?.value ?? input) => {
-    const current = chipsRef.current;
-    const fresh = splitChipInput(text).filter((p, i, all) => !current.includes(p) && all.indexOf(p) === i);
-    if (fresh.length > 0) setChips([...current, ...fresh]);
+    const next = appendChips(chipsRef.current, text);
+    if (next !== chipsRef.current) setChips(next);
     setInput('');
   };
 

@@ -20,3 +20,9 @@ export function dedupeAddresses(list: string[], leaveOut = ''): string[] {
   }
   return result;
 }
+
+/** The chips followed by the pieces of the typed text that are not chips yet. */
+export function appendChips(chips: string[], text: string): string[] {
+  const fresh = splitChipInput(text).filter((p, i, all) => !chips.includes(p) && all.indexOf(p) === i);
+  return fresh.length > 0 ? [...chips, ...fresh] : chips;
+}

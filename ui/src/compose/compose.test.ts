@@ -127,6 +127,9 @@ describe('sanitizeHtml', () => {
     ['<font face="宋体" size="5" color="#f00">字</font>', '<font face="宋体" size="5" color="#f00">字</font>'],
     ['<table border="1"><tbody><tr><td colspan="2">c</td></tr></tbody></table>', '<table border="1"><tbody><tr><td colspan="2">c</td></tr></tbody></table>'],
     ['<custom-el><span>in</span></custom-el><!-- c -->', '<span>in</span>'],
+    ['<div style="background:u\\72l(https://t.example/p.png)">u</div>', '<div>u</div>'],
+    ["<span style=\"background-image:image-set('https://t.example/p.png' 1x)\">s</span>", '<span>s</span>'],
+    ["<p style=\"background:-webkit-image-set('https://t.example/p.png' 1x)\">p</p>", '<p>p</p>'],
   ])('%s', (html, expected) => {
     expect(sanitizeHtml(html)).toBe(expected);
   });

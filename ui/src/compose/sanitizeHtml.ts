@@ -25,8 +25,11 @@ const KEEP_ATTRS = new Set([
 
 const SAFE_HREF = /^(https?:|mailto:)/i;
 const SAFE_SRC = /^(data:image\/[\w.+-]+;base64,|cid:)/i;
-// Style values that can load or run something.
-const UNSAFE_STYLE = /url\s*\(|expression\s*\(|@import|javascript:|behavior\s*:|-moz-binding/i;
+// Style values that can load or run something. Any backslash goes too: a CSS
+// escape spells url( without the letters (u\72l), and image-set( loads a
+// picture without url( at all.
+const UNSAFE_STYLE =
+  /\\|(?:url|image|image-set|cross-fade|src|element|expression)\s*\(|@import|javascript:|behavior\s*:|-moz-binding/i;
 
 function cleanAttrs(from: Element, to: Element) {
   for (const attr of Array.from(from.attributes)) {

@@ -29,13 +29,16 @@ describe('formatMailDate', () => {
     expect(formatMailDate(local(yesterday), now)).toMatchObject({ date: '2026年12月20日', time: '12/20' });
   });
 
-  it.each(['', 'yesterday', '2026-12-21', 'Mon, 21 Dec 2026 10:00:00 +0800', '2026-13-40T99:00:00Z'])(
+  it.each(['', 'yesterday', '2026-12-21', 'Mon, 21 Dec 2026 10:00:00 +0800', '2026-13-40T99:00:00Z',
+    '2026-02-30T10:00:00Z', '2025-02-29T10:00:00Z', '2026-04-31T10:00:00+08:00', '2026-12-21T24:00:00Z'])(
     'gives no date for %j',
     (text) => expect(formatMailDate(text, now)).toEqual({ date: '', time: '', ts: 0 }),
   );
 
   it('reads fractions, Z and a lower-case t', () => {
     expect(formatMailDate('2026-01-02t03:04:05.678z', now).ts).toBe(Date.UTC(2026, 0, 2, 3, 4, 5, 678));
+    expect(formatMailDate('2028-02-29T10:00:00Z', now).ts).toBe(Date.UTC(2028, 1, 29, 10));
+    expect(formatMailDate('2026-12-31T23:59:60Z', now).ts).toBe(Date.UTC(2026, 11, 31, 23, 59, 59));
   });
 });
 

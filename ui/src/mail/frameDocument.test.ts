@@ -13,6 +13,8 @@ describe('hasRemoteContent', () => {
     ['<a href="https://example.com/">link</a>', false],
     ['<p>see https://example.com/</p>', false],
     ['<img data-src="x" alt="https://">', false],
+    ['<img data-src="https://t.example/lazy.png" src="cid:part1">', false],
+    ['<img/src="https://t.example/a.png">', true],
   ])('%s → %s', (html, remote) => expect(hasRemoteContent(html)).toBe(remote));
 });
 

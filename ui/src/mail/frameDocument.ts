@@ -1,4 +1,5 @@
-const REMOTE_IMG = /<img\b[^>]*?\bsrc\s*=\s*["']?\s*https?:/i;
+// The src attribute itself: lazy-loading copies such as data-src load nothing.
+const REMOTE_IMG = /<img\b[^>]*?[\s/"']src\s*=\s*["']?\s*https?:/i;
 const REMOTE_CSS_URL = /url\(\s*["']?\s*https?:/i;
 
 /** Whether the body would load images from a server (the banner offers to allow them). */

@@ -114,6 +114,16 @@ describe('sync', () => {
     expect(bridge.shown).toEqual([expected]);
   });
 
+  it('asks for the permission when it is undecided and notifies once granted', async () => {
+    withAccounts(['a']);
+    bridge.state.permission = 'default';
+    bridge.state.request = 'granted';
+    bridge.on('fetch_folder', () => [item(7)]);
+    await st().sync({ notify: true });
+    await flush();
+    expect(bridge.shown).toEqual([['发件人7', '主题7']]);
+  });
+
   it.each([
     ['without notify', { notify: false }, 'inbox', true, 'granted'],
     ['outside the inbox', { notify: true }, 'sent', true, 'granted'],
@@ -144,6 +154,23 @@ describe('search', () => {
     await flush();
     expect(st().searchResults?.map((m) => m.uid)).toEqual([9]);
     expect(bridge.calls[1].args).toEqual({ query: 'abc', accountId: 'a', hasAttachment: false });
+  });
+
+  it.each([
+    ['the query is blanked', () => st().setQuery('')],
+    ['the folder changes', () => st().setFolder('sent')],
+  ])('drops a reply that arrives after %s', async (_n, change) => {
+    withAccounts(['a']);
+    const slow = deferred<unknown>();
+    bridge.on('search_mails', () => slow.promise);
+    bridge.on('cached_folder', () => []);
+    bridge.on('fetch_folder', () => []);
+    st().setQuery('ab');
+    await flush();
+    change();
+    slow.resolve([item(8, { account: 'a' })]);
+    await flush();
+    expect(st().searchResults).toBeNull();
   });
 
   it('clears at once on a blank query without calling the native side', async () => {

@@ -116,6 +116,8 @@ export const mailStore = createStore<MailState>((set, get) => {
   }
 
   const changeView = (partial: Partial<MailFields>) => {
+    // A search still under way belongs to the old view: its reply must not come back.
+    searchSeq++;
     set({ ...partial, selectedId: null, focused: false, searchResults: null });
     void reloadFromCache();
   };
@@ -223,6 +225,8 @@ export const mailStore = createStore<MailState>((set, get) => {
     async runSearch() {
       const { query, onlyAttachments, accountId } = get();
       if (!IN_SHELL || query.trim() === '') {
+        // Blanking ends the search: a reply still on its way is not applied.
+        searchSeq++;
         set({ searchResults: null });
         return;
       }

@@ -1,18 +1,18 @@
-#include "smtp_lab.hpp"
+#include "mail_lab.hpp"
 
 #include <chrono>
 #include <thread>
 
-namespace tolvard::smtp_test {
+namespace tolvard::lab {
 
 MailLab::MailLab() {
   ca.trust_in_this_process();
-  const std::vector<lab::LabUser> users = {{alice, password}, {bob, "b"}, {carol, "c"}, {dave, "d"}};
-  dovecot = std::make_unique<lab::DovecotLab>(ca, users);
-  postfix = std::make_unique<lab::PostfixLab>(ca, *dovecot, users);
+  const std::vector<LabUser> users = {{alice, password}, {bob, "b"}, {carol, "c"}, {dave, "d"}};
+  dovecot = std::make_unique<DovecotLab>(ca, users);
+  postfix = std::make_unique<PostfixLab>(ca, *dovecot, users);
 }
 
-std::vector<lab::StoredMessage> MailLab::wait_for(const std::string& user, std::size_t count,
+std::vector<StoredMessage> MailLab::wait_for(const std::string& user, std::size_t count,
                                                  const std::string& mailbox) const {
   using namespace std::chrono;
   const auto deadline = steady_clock::now() + seconds(20);
@@ -32,9 +32,9 @@ AccountConfig MailLab::account(bool implicit_tls, bool save_sent_copy) const {
   a.imap_host = "localhost";
   a.imap_port = dovecot->imaps_port();
   a.smtp_host = implicit_tls ? postfix->implicit_tls_host() : "localhost";
-  a.smtp_port = implicit_tls ? lab::PostfixLab::implicit_tls_port : postfix->submission_port();
+  a.smtp_port = implicit_tls ? PostfixLab::implicit_tls_port : postfix->submission_port();
   a.save_sent_copy = save_sent_copy;
   return a;
 }
 
-}  // namespace tolvard::smtp_test
+}  // namespace tolvard::lab

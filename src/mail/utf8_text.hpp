@@ -7,6 +7,10 @@
 namespace tolvard {
 
 bool is_valid_utf8(std::string_view bytes);
+// Length of the well-formed sequence starting at `pos` (1 for ASCII), or 0.
+std::size_t utf8_sequence_length(std::string_view bytes, std::size_t pos);
+// 0-15 for a hexadecimal digit, else -1.
+int hex_digit_value(char c);
 bool is_ascii(std::string_view bytes);
 // Invalid sequences become U+FFFD (one per maximal bad subpart).
 std::string sanitize_utf8(std::string_view bytes);

@@ -1,10 +1,9 @@
-#include "mime/utf8_text.hpp"
+#include "utf8_text.hpp"
 
 namespace tolvard {
 namespace {
 
-// Length of the valid sequence starting at `pos`, or 0 when it is invalid.
-std::size_t valid_sequence_length(std::string_view s, std::size_t pos) {
+std::size_t sequence_length(std::string_view s, std::size_t pos) {
   const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char c = b(pos);
   if (c < 0x80) return 1;
@@ -29,7 +28,34 @@ std::size_t valid_sequence_length(std::string_view s, std::size_t pos) {
   return n;
 }
 
+// Unicode's "maximal subpart" rule: a valid lead byte with the continuation
+// bytes that could still belong to it form one replaced unit.
+std::size_t invalid_subpart_length(std::string_view s, std::size_t pos) {
+  const auto c = static_cast<unsigned char>(s[pos]);
+  std::size_t n;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) n = 2;
+  else if (c >= 0xE0 && c <= 0xEF) n = 3, lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+  else if (c >= 0xF0 && c <= 0xF4) n = 4, lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+  else return 1;
+  std::size_t k = 1;
+  for (; k < n && pos + k < s.size(); ++k) {
+    const auto b = static_cast<unsigned char>(s[pos + k]);
+    if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) break;
+  }
+  return k;
+}
+
 }  // namespace
+
+std::size_t utf8_sequence_length(std::string_view bytes, std::size_t pos) { return sequence_length(bytes, pos); }
+
+int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
 bool is_ascii(std::string_view bytes) {
   for (unsigned char c : bytes)
@@ -43,7 +69,7 @@ bool is_valid_utf8(std::string_view bytes) {
       ++i;
       continue;
     }
-    const std::size_t n = valid_sequence_length(bytes, i);
+    const std::size_t n = sequence_length(bytes, i);
     if (n == 0) return false;
     i += n;
   }
@@ -55,18 +81,14 @@ std::string sanitize_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + 8);
   for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t n = valid_sequence_length(bytes, i);
+    const std::size_t n = sequence_length(bytes, i);
     if (n > 0) {
       out.append(bytes.substr(i, n));
       i += n;
       continue;
     }
     out += "\xEF\xBF\xBD";
-    // Skip the lead byte and the continuation bytes that belong to it.
-    ++i;
-    while (i < bytes.size() && (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80 &&
-           valid_sequence_length(bytes, i) == 0)
-      ++i;
+    i += invalid_subpart_length(bytes, i);
   }
   return out;
 }

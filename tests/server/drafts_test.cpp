@@ -1,0 +1,102 @@
+// Saving and discarding drafts against Dovecot, with the copies counted on
+// the server.
+#include <gtest/gtest.h>
+
+#include "drafts.hpp"
+#include "imap_lab_fixture.hpp"
+
+namespace tolvard {
+namespace {
+
+class DraftsTest : public ImapLab {
+ protected:
+  std::vector<lab::StoredMessage> drafts(const AccountConfig& a) {
+    return dovecot().messages(a.address, "Drafts");
+  }
+  static std::string stored_draft(const std::string& message_id, const std::string& subject) {
+    return "From: a@tolvard.test\r\nSubject: " + subject + "\r\nMessage-ID: " + message_id +
+           "\r\n\r\nold copy\r\n";
+  }
+};
+
+OutMail draft(const std::string& subject, const std::string& to = "") {
+  OutMail m;
+  m.to = to;
+  m.subject = subject;
+  m.text = "正文 " + subject;
+  return m;
+}
+
+TEST(DraftMessageId, Form) {
+  EXPECT_EQ(draft_message_id("abc-1"), "<draft-abc-1@tolvard-mail.local>");
+  EXPECT_EQ(draft_message_id(""), "<draft-@tolvard-mail.local>");
+}
+
+TEST_F(DraftsTest, SaveResaveAndDiscard) {
+  AccountConfig a = new_account();
+  ASSERT_TRUE(save_draft_blocking(a, "secret", "d1", draft("first", "  \t ")));
+  auto once = drafts(a);
+  ASSERT_EQ(once.size(), 1u);
+  EXPECT_EQ(once[0].flags, "DS");
+  EXPECT_NE(once[0].content.find("Message-ID: <draft-d1@tolvard-mail.local>"), std::string::npos);
+  EXPECT_NE(once[0].content.find("To: " + a.address), std::string::npos) << once[0].content;
+
+  OutMail second = draft("second", "friend@tolvard.test");
+  second.bcc = "hidden@tolvard.test";
+  ASSERT_TRUE(save_draft_blocking(a, "secret", "d1", second));
+  ASSERT_TRUE(save_draft_blocking(a, "secret", "d2", draft("other")));
+  auto now = drafts(a);
+  ASSERT_EQ(now.size(), 2u);
+  const std::string& resaved = now[0].content.find("draft-d1@") != std::string::npos ? now[0].content : now[1].content;
+  EXPECT_NE(resaved.find("Subject: second"), std::string::npos);
+  EXPECT_NE(resaved.find("To: friend@tolvard.test"), std::string::npos);
+  EXPECT_EQ(resaved.find("hidden@tolvard.test"), std::string::npos);
+
+  ASSERT_TRUE(discard_draft_blocking(a, "secret", "d1"));
+  auto left = drafts(a);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_NE(left[0].content.find("draft-d2@"), std::string::npos);
+  // Never saved: nothing to do, no error.
+  EXPECT_TRUE(discard_draft_blocking(a, "secret", "never"));
+  EXPECT_EQ(drafts(a).size(), 1u);
+}
+
+TEST_F(DraftsTest, EveryOldCopyGoesAndOtherDeletedMessagesStay) {
+  AccountConfig a = new_account();
+  for (int i = 0; i < 3; ++i) {
+    dovecot().put_message(a.address, "Drafts", stored_draft("<draft-d7@tolvard-mail.local>", "old"), "DS");
+  }
+  dovecot().put_message(a.address, "Drafts", stored_draft("<other@tolvard.test>", "flagged"), "T");
+  ASSERT_TRUE(save_draft_blocking(a, "secret", "d7", draft("new")));
+  auto left = drafts(a);
+  ASSERT_EQ(left.size(), 2u);
+  int new_copies = 0, others = 0;
+  for (const auto& m : left) {
+    new_copies += m.content.find("Subject: new") != std::string::npos;
+    others += m.content.find("Subject: flagged") != std::string::npos;
+  }
+  EXPECT_EQ(new_copies, 1);
+  EXPECT_EQ(others, 1);  // UID EXPUNGE touches only the draft's copies
+}
+
+TEST_F(DraftsTest, DraftIdsThatNeedQuoting) {
+  AccountConfig a = new_account();
+  dovecot().put_message(a.address, "Drafts", stored_draft("<draft-a\"b\\c@tolvard-mail.local>", "q"), "DS");
+  ASSERT_TRUE(discard_draft_blocking(a, "secret", "a\"b\\c"));
+  EXPECT_TRUE(drafts(a).empty());
+  EXPECT_EQ(discard_draft_blocking(a, "secret", "line\nbreak").error(),
+            "查找草稿失败：Invalid character in input: \n");
+}
+
+TEST_F(DraftsTest, BuildErrorsComeBeforeAnyConnection) {
+  AccountConfig a = new_account();
+  // The wrong password would fail the login: the builder's text shows that
+  // no connection was tried.
+  auto r = save_draft_blocking(a, "wrong", "d1", draft("x", ","));
+  ASSERT_FALSE(r);
+  EXPECT_FALSE(r.error().starts_with("登录失败")) << r.error();
+  EXPECT_TRUE(drafts(a).empty());
+}
+
+}  // namespace
+}  // namespace tolvard
