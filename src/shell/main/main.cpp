@@ -75,6 +75,15 @@ EventSink window_event_sink(MainWindow* window) {
   };
 }
 
+// A primary (left) click on the tray icon; the host opens the menu itself
+// on the secondary button.
+void handle_tray_icon_event(MainWindow* window) { window->show_main_window(); }
+
+void handle_tray_menu_event(MainWindow* window, std::string_view item_id) {
+  if (item_id == "show") window->show_main_window();
+  if (item_id == "quit") gtk_main_quit();  // main then ends the process with status 0
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,12 +125,8 @@ int main(int argc, char** argv) {
 
   // Without a session bus there is no tray; the window then minimises on close.
   if (auto built = StatusNotifierItem::build(TrayHandlers{
-          .activate = [window] { window->show_main_window(); },
-          .menu =
-              [window](std::string_view id) {
-                if (id == "show") window->show_main_window();
-                if (id == "quit") gtk_main_quit();
-              },
+          .activate = [window] { handle_tray_icon_event(window); },
+          .menu = [window](std::string_view id) { handle_tray_menu_event(window, id); },
       }))
     tray = *built;
 

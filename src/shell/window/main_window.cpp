@@ -143,14 +143,14 @@ void MainWindow::emit(std::string_view event, std::string_view payload_json) {
 }
 
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
-  return static_cast<MainWindow*>(self)->handle_close_request();
+  return static_cast<MainWindow*>(self)->handle_window_event();
 }
 
 // The window's close request: with close-to-tray off the window goes and,
 // being the last one, ends the application; with it on the window hides.
 // Without a tray icon nothing could show a hidden window again, so there it
 // is minimised instead.
-gboolean MainWindow::handle_close_request() {
+gboolean MainWindow::handle_window_event() {
   if (!config_.close_to_tray()) return FALSE;
   if (config_.tray_visible())
     gtk_widget_hide(GTK_WIDGET(window_));

@@ -45,7 +45,7 @@ class MainWindow {
 
  private:
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
-  gboolean handle_close_request();
+  gboolean handle_window_event();
 
   WindowConfig config_;
   WebKitWebContext* context_ = nullptr;
