@@ -127,6 +127,8 @@ TEST_F(Page, MailBodyFrameLoadsNothingRemoteAndRunsNoScript) {
       "<script src=\"" + remote + "/ext.js\"></script><script>fetch('" + remote + "/inline')</script>"
       "<svg onload=\"fetch('" + remote + "/svg')\"></svg><div style=\"background:url(" + remote + "/bg.png)\">x</div>"
       "<link rel=\"stylesheet\" href=\"" + remote + "/s.css\">"
+      "<link rel=\"preconnect\" href=\"" + remote + "\"><link rel=\"preload\" as=\"image\" href=\"" + remote +
+      "/preload.png\"><link rel=\"prefetch\" href=\"" + remote + "/prefetch\">"
       "<form action=\"" + remote + "/form\"><button id=\"submit\">go</button></form>"
       "<a id=\"link\" href=\"" + remote + "/link\">link</a>";
   page().execute(R"JS(
@@ -139,6 +141,7 @@ TEST_F(Page, MailBodyFrameLoadsNothingRemoteAndRunsNoScript) {
                  JsonValue::array({body}));
   std::this_thread::sleep_for(1500ms);
   EXPECT_EQ(counter.count(), 0) << counter.seen();
+  EXPECT_EQ(counter.connections(), 0);
 
   // Following the mail's link or form by a click or by keyboard loads nothing.
   page().enter_frame(page().find("#mail"));

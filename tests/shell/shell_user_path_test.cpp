@@ -100,6 +100,7 @@ TEST(UserPath, AddAccountReadSendAndHearOfNewMail) {
   page.leave_frame();
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(remote.count(), 0) << remote.seen();
+  EXPECT_EQ(remote.connections(), 0);
   EXPECT_EQ(page.url(), "app://main/index.html");
   if (const char* shot = g_getenv("TOLVARD_SCREENSHOT")) {
     std::string png = page.screenshot_png();

@@ -1,5 +1,7 @@
 #include "main_window.hpp"
 
+#include <string_view>
+
 #include "desktop_notifier.hpp"
 #include "navigation_policy.hpp"
 
@@ -43,12 +45,28 @@ gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, 
   return TRUE;
 }
 
+// A mail body may name any host in <link rel=preconnect> or dns-prefetch,
+// and WebKit opens those connections whatever the frame's content policy
+// says: a read receipt the user never allowed. The page itself needs none.
+void disable_speculative_connections(WebKitSettings* settings) {
+  static constexpr std::string_view features[] = {"LinkPreconnect", "LinkPreconnectEarlyHints", "LinkDNSPrefetch",
+                                                  "LinkPrefetch"};
+  WebKitFeatureList* all = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(all); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(all, i);
+    for (std::string_view id : features)
+      if (id == webkit_feature_get_identifier(feature)) webkit_settings_set_feature_enabled(settings, feature, FALSE);
+  }
+  webkit_feature_list_unref(all);
+}
+
 WebKitSettings* make_settings(bool automation) {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_html5_local_storage(settings, TRUE);
   webkit_settings_set_default_charset(settings, "utf-8");
+  disable_speculative_connections(settings);
   // Compositing off saves about a quarter of the WebKit processes' memory; a
   // mail client's page has nothing that needs the GPU. WebDriver's
   // screenshots wait for a composited frame, so automated runs keep it.

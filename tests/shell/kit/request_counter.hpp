@@ -1,8 +1,8 @@
 #pragma once
 // A local HTTP server that only counts the requests it gets: remote content
 // that the page must block points here. Connections that never send a
-// request (WebKit preconnects to a link's host when a link is followed,
-// before the window's policy refuses the load) are counted apart.
+// request (a speculative preconnect, itself a sign that a mail was opened)
+// are counted apart.
 #include <atomic>
 #include <mutex>
 #include <string>
