@@ -130,7 +130,7 @@ TEST_F(Page, MailBodyFrameLoadsNothingRemoteAndRunsNoScript) {
       "<link rel=\"preconnect\" href=\"" + remote + "\"><link rel=\"preload\" as=\"image\" href=\"" + remote +
       "/preload.png\"><link rel=\"prefetch\" href=\"" + remote + "/prefetch\">"
       "<form action=\"" + remote + "/form\"><button id=\"submit\">go</button></form>"
-      "<a id=\"link\" href=\"" + remote + "/link\">link</a>";
+      "<a id=\"link\" href=\"" + remote + "/link\" ping=\"" + remote + "/ping\">link</a>";
   page().execute(R"JS(
     const f = document.createElement('iframe');
     f.id = 'mail';
@@ -151,6 +151,7 @@ TEST_F(Page, MailBodyFrameLoadsNothingRemoteAndRunsNoScript) {
   page().leave_frame();
   std::this_thread::sleep_for(1000ms);
   EXPECT_EQ(counter.count(), 0) << counter.seen();
+  EXPECT_EQ(counter.connections(), 0);
   EXPECT_EQ(page().url(), "app://main/index.html");
 }
 
