@@ -164,6 +164,7 @@ TEST_F(Page, TopFrameNavigatesNowhereElseAndOpensNoWindows) {
   page().execute("location.href = 'file:///etc/hostname';");
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(counter.count(), 0) << counter.seen();
+  EXPECT_EQ(counter.connections(), 0);
   EXPECT_EQ(page().url(), "app://main/index.html");
 }
 
