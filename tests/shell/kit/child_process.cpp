@@ -89,7 +89,7 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
-int free_port() {
+int bind_loopback(int& port) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -97,8 +97,14 @@ int free_port() {
   bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   socklen_t len = sizeof addr;
   getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
+  port = ntohs(addr.sin_port);
+  return fd;
+}
+
+int free_port() {
+  int port = 0;
+  close(bind_loopback(port));
+  return port;
 }
 
 }  // namespace tolvard::testkit

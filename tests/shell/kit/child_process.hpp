@@ -39,6 +39,8 @@ std::string test_root();  // the throw-away folder of the desktop wrapper
 std::string make_folder(const std::string& name);  // a new folder under test_root()
 std::string read_file(const std::string& path);
 int free_port();
+// A TCP socket bound to a free port of 127.0.0.1, and that port.
+int bind_loopback(int& port);
 
 }  // namespace tolvard::testkit
 

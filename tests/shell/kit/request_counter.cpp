@@ -1,5 +1,7 @@
 #include "request_counter.hpp"
 
+#include "child_process.hpp"
+
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,14 +12,7 @@
 namespace tolvard::testkit {
 
 RequestCounter::RequestCounter() {
-  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-  port_ = ntohs(addr.sin_port);
+  fd_ = bind_loopback(port_);
   listen(fd_, 16);
   thread_ = std::thread([this] {
     while (!stop_) {
