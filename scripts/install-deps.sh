@@ -16,7 +16,7 @@ packages=(
   fonts-noto-cjk
   # real peers started by the tests
   dovecot-imapd dovecot-lmtpd postfix gnome-keyring libsecret-tools dbus dbus-x11
-  xvfb xauth webkit2gtk-driver python3-gi python3-dbus gir1.2-glib-2.0
+  xvfb xauth openbox webkit2gtk-driver python3-gi python3-dbus gir1.2-glib-2.0
   # the page's browser tests (Node.js and npm come with the machine; see below)
   chromium
 )

@@ -1,0 +1,35 @@
+#pragma once
+// Looks at the client's top-level window the way a window manager would.
+#include <optional>
+#include <string>
+
+namespace tolvard::testkit {
+
+struct WindowFacts {
+  unsigned long id = 0;
+  std::string title;  // _NET_WM_NAME
+  int width = 0, height = 0;
+  int min_width = 0, min_height = 0;
+  bool mapped = false;
+  int pid = 0;
+  bool has_icon = false;
+  int wm_state = 0;  // ICCCM WM_STATE: 0 withdrawn, 1 normal, 3 iconic (set by a window manager)
+};
+
+class X11Display {
+ public:
+  X11Display();
+  ~X11Display();
+  X11Display(const X11Display&) = delete;
+  X11Display& operator=(const X11Display&) = delete;
+
+  // The frame-less top-level window with that title owned by `pid` (any pid when 0).
+  std::optional<WindowFacts> find(const std::string& title, int pid = 0);
+  // What the close button does: WM_DELETE_WINDOW to the window.
+  void request_close(unsigned long window);
+
+ private:
+  void* display_;
+};
+
+}  // namespace tolvard::testkit
