@@ -12,6 +12,7 @@ packages=(
   nlohmann-json3-dev libfmt-dev libgmime-3.0-dev libsqlite3-dev libssl-dev openssl libsecret-1-dev
   # application core and shell
   libglib2.0-dev libsoup-3.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev
+  librsvg2-common  # the SVG loader that renders the app icon at build time
   # fonts so Chinese text renders on a fresh machine
   fonts-noto-cjk
   # real peers started by the tests
