@@ -24,6 +24,50 @@ TEST(Navigation, OnlyTheAppPageAndFrameDocumentsLoad) {
   for (const Case& c : cases) EXPECT_EQ(navigation_allowed(c.uri), c.allowed) << c.uri;
 }
 
+namespace {
+
+// A context menu as WebKit builds one; 0 stands for a separator.
+std::vector<WebKitContextMenuAction> trimmed(std::initializer_list<int> actions) {
+  WebKitContextMenu* menu = webkit_context_menu_new();
+  for (int a : actions)
+    webkit_context_menu_append(menu, a ? webkit_context_menu_item_new_from_stock_action(WebKitContextMenuAction(a))
+                                       : webkit_context_menu_item_new_separator());
+  trim_context_menu(menu);
+  std::vector<WebKitContextMenuAction> out;
+  for (GList* it = webkit_context_menu_get_items(menu); it; it = it->next) {
+    auto* item = WEBKIT_CONTEXT_MENU_ITEM(it->data);
+    out.push_back(webkit_context_menu_item_is_separator(item) ? WebKitContextMenuAction(0)
+                                                               : webkit_context_menu_item_get_stock_action(item));
+  }
+  g_object_unref(menu);
+  return out;
+}
+
+}  // namespace
+
+TEST(ContextMenu, KeepsEditingAndCopyingWithSeparatorsOnlyBetweenItems) {
+  using V = std::vector<WebKitContextMenuAction>;
+  // The page's background: history and reload only, so no menu at all.
+  EXPECT_EQ(trimmed({WEBKIT_CONTEXT_MENU_ACTION_GO_BACK, WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD,
+                     WEBKIT_CONTEXT_MENU_ACTION_STOP, WEBKIT_CONTEXT_MENU_ACTION_RELOAD, 0,
+                     WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT}),
+            V{});
+  // A linked image in a mail: only the copies stay.
+  EXPECT_EQ(trimmed({WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK, WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW,
+                     WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK, WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD,
+                     0, WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW,
+                     WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK, WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD,
+                     WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_URL_TO_CLIPBOARD}),
+            (V{WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD, WebKitContextMenuAction(0),
+               WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD}));
+  // The composer: editing stays; doubled, leading and trailing separators go.
+  EXPECT_EQ(trimmed({0, WEBKIT_CONTEXT_MENU_ACTION_CUT, WEBKIT_CONTEXT_MENU_ACTION_COPY, WEBKIT_CONTEXT_MENU_ACTION_PASTE,
+                     0, 0, WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL, 0, WEBKIT_CONTEXT_MENU_ACTION_RELOAD, 0,
+                     WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT}),
+            (V{WEBKIT_CONTEXT_MENU_ACTION_CUT, WEBKIT_CONTEXT_MENU_ACTION_COPY, WEBKIT_CONTEXT_MENU_ACTION_PASTE,
+               WebKitContextMenuAction(0), WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL}));
+}
+
 TEST(PageScheme, RequestPathsNameOnlyShippedFiles) {
   struct Case {
     const char* uri;

@@ -65,26 +65,7 @@ bool keep_menu_action(WebKitContextMenuAction action) {
 }
 
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
-  GList* items = g_list_copy(webkit_context_menu_get_items(menu));
-  for (GList* it = items; it; it = it->next) {
-    auto* item = WEBKIT_CONTEXT_MENU_ITEM(it->data);
-    if (webkit_context_menu_item_is_separator(item)) continue;
-    if (!keep_menu_action(webkit_context_menu_item_get_stock_action(item))) webkit_context_menu_remove(menu, item);
-  }
-  g_list_free(items);
-  // Drop separators left at the ends or doubled.
-  bool last_was_separator = true;
-  items = g_list_copy(webkit_context_menu_get_items(menu));
-  for (GList* it = items; it; it = it->next) {
-    auto* item = WEBKIT_CONTEXT_MENU_ITEM(it->data);
-    bool separator = webkit_context_menu_item_is_separator(item);
-    if (separator && (last_was_separator || !it->next)) {
-      webkit_context_menu_remove(menu, item);
-      continue;
-    }
-    last_was_separator = separator;
-  }
-  g_list_free(items);
+  trim_context_menu(menu);
   return webkit_context_menu_get_n_items(menu) == 0;  // TRUE: show nothing
 }
 
@@ -96,6 +77,30 @@ bool is_app_page_uri(std::string_view uri) { return uri.starts_with("app://main/
 
 bool navigation_allowed(std::string_view uri) {
   return is_app_page_uri(uri) || uri == "about:blank" || uri == "about:srcdoc";
+}
+
+void trim_context_menu(WebKitContextMenu* menu) {
+  GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+  // A separator stays only between two kept items: it is held back until
+  // the next kept item shows one follows.
+  bool kept_any = false;
+  WebKitContextMenuItem* held_separator = nullptr;
+  for (GList* it = items; it; it = it->next) {
+    auto* item = WEBKIT_CONTEXT_MENU_ITEM(it->data);
+    if (webkit_context_menu_item_is_separator(item)) {
+      if (!kept_any || held_separator)
+        webkit_context_menu_remove(menu, item);
+      else
+        held_separator = item;
+    } else if (!keep_menu_action(webkit_context_menu_item_get_stock_action(item))) {
+      webkit_context_menu_remove(menu, item);
+    } else {
+      kept_any = true;
+      held_separator = nullptr;
+    }
+  }
+  if (held_separator) webkit_context_menu_remove(menu, held_separator);
+  g_list_free(items);
 }
 
 void install_navigation_policy(WebKitWebView* view) {

@@ -13,6 +13,11 @@ bool navigation_allowed(std::string_view uri);
 // True for a URI of the app's own page (app://main/...).
 bool is_app_page_uri(std::string_view uri);
 
+// Leaves editing, copying and spelling in a context menu and takes out what
+// would reload, go back, inspect, or open or save anything elsewhere, with
+// the separators that no longer stand between two items.
+void trim_context_menu(WebKitContextMenu* menu);
+
 // Navigation and response policy, new-window refusal and the trimmed context menu.
 void install_navigation_policy(WebKitWebView* view);
 
