@@ -2,13 +2,19 @@
 // close request does without a tray, and the fatal start-up reports.
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <future>
 
 #include "child_process.hpp"
+#include "http_client.hpp"
+#include "json/json_writer.hpp"
 #include "webdriver_session.hpp"
 #include "x11_windows.hpp"
 
 using namespace tolvard::testkit;
 using namespace std::chrono_literals;
+using tolvard::JsonValue;
 
 namespace {
 
@@ -75,4 +81,39 @@ TEST(StartUp, SetupFailureIsFatalWithItsText) {
   EXPECT_EQ(client.wait_exit(30s), 101);
   EXPECT_NE(read_file(log).find("Failed to setup app: error encountered during setup hook: "), std::string::npos)
       << read_file(log);
+}
+
+TEST(StartUp, WebDriverGetsNoSessionWithoutTheAutomationFlag) {
+  auto env = fresh_folders();
+  env["TOLVARD_MAIL_BIN"] = client_binary();
+  int port = free_port();
+  std::future<int> session;  // outlives the driver, whose end answers it
+  ChildProcess driver({"/usr/bin/WebKitWebDriver", "--port=" + std::to_string(port)}, test_root() + "/webdriver.log",
+                      env);
+  auto http = [port](const std::string& method, const std::string& path, const JsonValue& body) {
+    tolvard::lab::HttpRequest r;
+    r.method = method;
+    r.target = path;
+    r.headers = {{"Content-Type", "application/json; charset=utf-8"}};
+    if (!body.is_null()) r.body = tolvard::to_json_text(body);
+    return tolvard::lab::http_request(static_cast<std::uint16_t>(port), r).status;
+  };
+  ASSERT_TRUE(eventually([&] { return http("GET", "/status", nullptr) == 200; }, 10s));
+  // The driver starts the client exactly as with the flag, only without it.
+  JsonValue caps = {{"capabilities",
+                     {{"alwaysMatch",
+                       {{"webkitgtk:browserOptions",
+                         {{"binary", tests_dir() + "/client-wrapper.sh"}, {"args", JsonValue::array()}}}}}}}};
+  session = std::async(std::launch::async, [&] { return http("POST", "/session", caps); });
+
+  X11Display x;
+  std::optional<WindowFacts> w;
+  ASSERT_TRUE(eventually([&] { return (w = x.find("Tolvard Mail")) && w->mapped; }));
+  // A session normally exists within a second or two of the window.
+  bool answered = session.wait_for(10s) == std::future_status::ready;
+  if (answered) {
+    EXPECT_NE(session.get(), 200);
+  }
+  kill(w->pid, SIGTERM);
+  driver.terminate();  // ends the waiting request
 }
