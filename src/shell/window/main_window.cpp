@@ -9,6 +9,10 @@ namespace tolvard::shell {
 namespace {
 
 WebKitWebContext* make_context(const WindowConfig& config) {
+  // Compositing is off outside automation (see make_settings), so WebKit's
+  // DMA-BUF renderer would have nothing to show; setting it up costs the
+  // window's process about 6 MiB. A value the user set stays.
+  if (!config.automation) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", config.website_data_dir.c_str(), "base-cache-directory",
       config.website_cache_dir.c_str(), nullptr);
