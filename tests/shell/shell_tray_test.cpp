@@ -105,6 +105,25 @@ TEST_F(Tray, CloseHidesThenClickAndShowBringItBackAndQuitEnds) {
   EXPECT_EQ(client->wait_exit(20s), 0);
 }
 
+TEST_F(Tray, CloseWhileMinimisedHidesAndAClickRestoresTheWindow) {
+  ChildProcess wm({"/usr/bin/openbox"}, test_root() + "/openbox.log");
+  auto w = start_watcher();
+  auto client = start_client();
+  std::string item = registered_item();
+  ASSERT_FALSE(item.empty());
+  X11Display x;
+  std::optional<WindowFacts> facts;
+  auto state_is = [&](int state) { return (facts = x.find("Tolvard Mail", client->pid())) && facts->wm_state == state; };
+  ASSERT_TRUE(eventually([&] { return state_is(1); }));
+  x.minimise(facts->id);
+  ASSERT_TRUE(eventually([&] { return state_is(3); }));
+  x.request_close(facts->id);
+  ASSERT_TRUE(eventually([&] { return state_is(0); }));  // withdrawn: hidden, not minimised
+  EXPECT_TRUE(client->running());
+  tray_.item_call(item, "Activate", g_variant_new("(ii)", 0, 0));
+  EXPECT_TRUE(eventually([&] { return state_is(1) && facts->mapped; }));
+}
+
 TEST_F(Tray, RegistersWithAWatcherThatStartsLaterOrRestarts) {
   auto client = start_client();
   X11Display x;

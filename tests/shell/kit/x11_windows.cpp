@@ -120,4 +120,10 @@ void X11Display::request_close(unsigned long window) {
   XFlush(d);
 }
 
+void X11Display::minimise(unsigned long window) {
+  Display* d = dpy(display_);
+  XIconifyWindow(d, window, DefaultScreen(d));  // the window manager's minimise button does the same
+  XFlush(d);
+}
+
 }  // namespace tolvard::testkit

@@ -27,6 +27,8 @@ class X11Display {
   std::optional<WindowFacts> find(const std::string& title, int pid = 0);
   // What the close button does: WM_DELETE_WINDOW to the window.
   void request_close(unsigned long window);
+  // Asks the window manager to minimise it (ICCCM WM_CHANGE_STATE).
+  void minimise(unsigned long window);
 
  private:
   void* display_;
