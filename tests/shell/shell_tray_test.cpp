@@ -116,7 +116,9 @@ TEST_F(Tray, CloseWhileMinimisedHidesAndAClickRestoresTheWindow) {
   auto state_is = [&](int state) { return (facts = x.find("Tolvard Mail", client->pid())) && facts->wm_state == state; };
   ASSERT_TRUE(eventually([&] { return state_is(1); }));
   x.minimise(facts->id);
-  ASSERT_TRUE(eventually([&] { return state_is(3); }));
+  // The window manager marks the window iconic before it unmaps it; a close
+  // arriving in between races the manager's own unmap bookkeeping.
+  ASSERT_TRUE(eventually([&] { return state_is(3) && facts->unmapped; }));
   x.request_close(facts->id);
   ASSERT_TRUE(eventually([&] { return state_is(0); }));  // withdrawn: hidden, not minimised
   EXPECT_TRUE(client->running());

@@ -96,6 +96,7 @@ std::optional<WindowFacts> X11Display::find(const std::string& title, int pid) {
     f.min_width = hints.min_width;
     f.min_height = hints.min_height;
     f.mapped = attrs.map_state == IsViewable;
+    f.unmapped = attrs.map_state == IsUnmapped;
     f.pid = static_cast<int>(wpid);
     bool icon = false;
     cardinal_property(d, w, "_NET_WM_ICON", &icon);

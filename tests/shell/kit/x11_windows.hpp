@@ -10,7 +10,8 @@ struct WindowFacts {
   std::string title;  // _NET_WM_NAME
   int width = 0, height = 0;
   int min_width = 0, min_height = 0;
-  bool mapped = false;
+  bool mapped = false;    // viewable: it and every ancestor mapped
+  bool unmapped = false;  // the window itself unmapped (not merely its frame)
   int pid = 0;
   bool has_icon = false;
   int wm_state = 0;  // ICCCM WM_STATE: 0 withdrawn, 1 normal, 3 iconic (set by a window manager)
