@@ -117,7 +117,8 @@ TEST_F(Tray, CloseWhileMinimisedHidesAndAClickRestoresTheWindow) {
   ASSERT_TRUE(eventually([&] { return state_is(1); }));
   x.minimise(facts->id);
   // The window manager marks the window iconic before it unmaps it; a close
-  // arriving in between races the manager's own unmap bookkeeping.
+  // sent in between was once left unanswered under full parallel load, so
+  // wait for the unmap itself.
   ASSERT_TRUE(eventually([&] { return state_is(3) && facts->unmapped; }));
   x.request_close(facts->id);
   ASSERT_TRUE(eventually([&] { return state_is(0); }));  // withdrawn: hidden, not minimised
