@@ -1,4 +1,5 @@
 #include <fmt/format.h>
+#include <openssl/crypto.h>
 
 #include "imap/imap_session.hpp"
 #include "imap/quote.hpp"
@@ -72,7 +73,13 @@ Result<ImapSession> connect_imap(const AccountConfig& account, const std::string
   if (!user) return fail(fmt::format(kLoginFailed, user.error()));
   auto pass = imap::quote_string(password);
   if (!pass) return fail(fmt::format(kLoginFailed, pass.error()));
-  auto login = session.client().run(fmt::format("LOGIN {} {}", *user, *pass));
+  // Every buffer that holds the password is wiped as soon as the line is
+  // sent; a watcher's connection lives for days.
+  std::string command;
+  command.reserve(6 + user->size() + 1 + pass->size());
+  command.append("LOGIN ").append(*user).append(" ").append(*pass);
+  OPENSSL_cleanse(pass->data(), pass->size());
+  auto login = session.client().run_wiped(command);
   if (!login) return fail(fmt::format(kLoginFailed, login.error()));
 
   // Some providers (163, 126) refuse SELECT as an "Unsafe Login" until the

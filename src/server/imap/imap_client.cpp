@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+#include <openssl/crypto.h>
 
+#include "imap/command_budget.hpp"
 #include "imap/errors.hpp"
 #include "imap/response_parser.hpp"
 #include "imap/response_reader.hpp"
@@ -23,10 +25,27 @@ Result<CommandReply> completion_result(CommandReply reply) {
   }
 }
 
+bool is_completion(const Response& r) {
+  auto* status = std::get_if<StatusResponse>(&r);
+  return status && !status->tag.empty();
+}
+
+// One response of a command, counted against its budget.
+Result<Response> read_counted(net::BufferedStream& stream, const ParseLimits& limits, CommandBudget& budget) {
+  auto raw = read_raw_response(stream, limits, &budget);
+  if (!raw) return fail(raw.error());
+  auto r = parse_response(*raw, limits);
+  if (!r) return r;
+  if (!is_completion(*r) && !std::holds_alternative<Continuation>(*r)) {
+    if (auto b = budget.take_untagged(); !b) return fail(b.error());
+  }
+  return r;
+}
+
 }  // namespace
 
-ImapClient::ImapClient(net::BufferedStream stream, ParseLimits limits)
-    : stream_(std::move(stream)), limits_(limits) {}
+ImapClient::ImapClient(net::BufferedStream stream, ParseLimits limits, CommandLimits command_limits)
+    : stream_(std::move(stream)), limits_(limits), command_limits_(command_limits) {}
 
 std::string ImapClient::next_tag() { return fmt::format("a{}", ++tag_counter_); }
 
@@ -50,10 +69,13 @@ Result<Response> ImapClient::read_response() {
   return parse_response(*raw, limits_);
 }
 
-Result<CommandReply> ImapClient::finish(const std::string& tag) {
+Result<CommandReply> ImapClient::finish(const std::string& tag) { return finish(tag, nullptr); }
+
+Result<CommandReply> ImapClient::finish(const std::string& tag, const ResponseSink* sink) {
+  CommandBudget budget(command_limits_, stream_.stream());
   CommandReply reply;
   for (;;) {
-    auto r = read_response();
+    auto r = read_counted(stream_, limits_, budget);
     if (!r) return fail(r.error());
     if (auto* status = std::get_if<StatusResponse>(&*r); status && !status->tag.empty()) {
       if (status->tag != tag) return fail(kUnexpectedResponse);
@@ -61,21 +83,46 @@ Result<CommandReply> ImapClient::finish(const std::string& tag) {
       return completion_result(std::move(reply));
     }
     if (std::holds_alternative<Continuation>(*r)) return fail(kUnexpectedResponse);
-    reply.data.push_back(std::move(*r));
+    if (sink) {
+      (*sink)(std::move(*r));
+    } else {
+      reply.data.push_back(std::move(*r));
+    }
   }
 }
 
 Result<CommandReply> ImapClient::run(std::string_view command) {
   std::string tag = next_tag();
   if (auto s = send_line(fmt::format("{} {}", tag, command)); !s) return fail(s.error());
-  return finish(tag);
+  return finish(tag, nullptr);
+}
+
+Result<CommandReply> ImapClient::run(std::string_view command, const ResponseSink& sink) {
+  std::string tag = next_tag();
+  if (auto s = send_line(fmt::format("{} {}", tag, command)); !s) return fail(s.error());
+  return finish(tag, &sink);
+}
+
+Result<CommandReply> ImapClient::run_wiped(std::string& command) {
+  std::string tag = next_tag();
+  // Reserved in full, so no reallocation leaves a copy behind.
+  std::string line;
+  line.reserve(tag.size() + command.size() + 3);
+  line.append(tag).append(" ").append(command).append("\r\n");
+  auto sent = stream_.write(line);
+  if (sent) sent = stream_.flush_wiped();
+  OPENSSL_cleanse(line.data(), line.size());
+  OPENSSL_cleanse(command.data(), command.size());
+  if (!sent) return fail(sent.error());
+  return finish(tag, nullptr);
 }
 
 Result<std::string> ImapClient::start_continued(std::string_view command) {
   std::string tag = next_tag();
   if (auto s = send_line(fmt::format("{} {}", tag, command)); !s) return fail(s.error());
+  CommandBudget budget(command_limits_, stream_.stream());
   for (;;) {
-    auto r = read_response();
+    auto r = read_counted(stream_, limits_, budget);
     if (!r) return fail(r.error());
     if (std::holds_alternative<Continuation>(*r)) return tag;
     if (auto* status = std::get_if<StatusResponse>(&*r); status && !status->tag.empty()) {
@@ -93,12 +140,16 @@ Result<void> ImapClient::append(std::string_view quoted_mailbox, std::span<const
   std::string line = fmt::format("{} APPEND {} ({}) {{{}}}", tag, quoted_mailbox,
                                  fmt::join(flags, " "), message.size());
   if (auto s = send_line(line); !s) return fail(s.error());
-  auto first = read_response();
+  Result<Response> first;
+  {
+    CommandBudget budget(command_limits_, stream_.stream());
+    first = read_counted(stream_, limits_, budget);
+  }
   if (!first) return fail(first.error());
   if (!std::holds_alternative<Continuation>(*first)) return fail(kAppendRefused);
   if (auto w = stream_.write(message); !w) return w;
   if (auto s = send_line(""); !s) return s;
-  auto done = finish(tag);
+  auto done = finish(tag, nullptr);
   if (!done) return fail(done.error());
   return {};
 }

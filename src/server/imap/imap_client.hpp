@@ -3,6 +3,7 @@
 // stream, their completion read and turned into the client's error texts,
 // the untagged responses in between handed back as the command's data.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,9 +21,12 @@ struct CommandReply {
   StatusResponse done;         // the tagged OK
 };
 
+// Takes each untagged response of a command as soon as it is read.
+using ResponseSink = std::function<void(Response&&)>;
+
 class ImapClient {
  public:
-  explicit ImapClient(net::BufferedStream stream, ParseLimits limits = {});
+  explicit ImapClient(net::BufferedStream stream, ParseLimits limits = {}, CommandLimits command_limits = {});
 
   // The server's first line, not examined.
   Result<void> read_greeting();
@@ -30,8 +34,15 @@ class ImapClient {
   // Sends "<tag> <command>" and reads up to its tagged completion.
   // Errors: "No Response: {}", "Bad Response: {}", "Connection Lost", the
   // stream's texts, "Unable to parse status response",
-  // "Encountered unexpected parse response" (a continuation or a foreign tag).
+  // "Encountered unexpected parse response" (a continuation or a foreign tag),
+  // and the texts of a command beyond its CommandLimits.
   Result<CommandReply> run(std::string_view command);
+  // The same, handing each untagged response to `sink` as it arrives
+  // instead of collecting them; the reply's data stays empty.
+  Result<CommandReply> run(std::string_view command, const ResponseSink& sink);
+  // run() for a command that carries a secret (LOGIN): the command, the line
+  // and the write buffer are wiped once the line is sent.
+  Result<CommandReply> run_wiped(std::string& command);
 
   // APPEND with a synchronizing literal. A first reply that is not a
   // continuation fails with "Could not append mail to mailbox".
@@ -50,13 +61,16 @@ class ImapClient {
 
   net::BufferedStream& stream() { return stream_; }
   const ParseLimits& limits() const { return limits_; }
+  void set_command_limits(const CommandLimits& limits) { command_limits_ = limits; }
   std::uint32_t commands_sent() const { return tag_counter_; }
 
  private:
   std::string next_tag();
+  Result<CommandReply> finish(const std::string& tag, const ResponseSink* sink);
 
   net::BufferedStream stream_;
   ParseLimits limits_;
+  CommandLimits command_limits_;
   std::uint32_t tag_counter_ = 0;
 };
 

@@ -44,14 +44,18 @@ Result<std::vector<std::string>> ImapSession::capabilities() {
   return out;
 }
 
-Result<std::vector<FetchResponse>> ImapSession::fetch_command(std::string command) {
-  auto reply = client_.run(command);
+Result<void> ImapSession::fetch_each_command(std::string_view command, const FetchSink& on_fetch) {
+  auto reply = client_.run(command, [&](Response&& r) {
+    if (auto* f = std::get_if<FetchResponse>(&r)) on_fetch(std::move(*f));
+  });
   if (!reply) return fail(reply.error());
+  return {};
+}
+
+Result<std::vector<FetchResponse>> ImapSession::fetch_command(std::string_view command) {
   std::vector<FetchResponse> out;
-  out.reserve(reply->data.size());
-  for (auto& r : reply->data) {
-    if (auto* f = std::get_if<FetchResponse>(&r)) out.push_back(std::move(*f));
-  }
+  auto done = fetch_each_command(command, [&](FetchResponse&& f) { out.push_back(std::move(f)); });
+  if (!done) return fail(done.error());
   return out;
 }
 
@@ -62,6 +66,15 @@ Result<std::vector<FetchResponse>> ImapSession::fetch(std::string_view set, std:
 Result<std::vector<FetchResponse>> ImapSession::uid_fetch(std::string_view set,
                                                           std::string_view items) {
   return fetch_command(fmt::format("UID FETCH {} {}", set, items));
+}
+
+Result<void> ImapSession::fetch_each(std::string_view set, std::string_view items, const FetchSink& on_fetch) {
+  return fetch_each_command(fmt::format("FETCH {} {}", set, items), on_fetch);
+}
+
+Result<void> ImapSession::uid_fetch_each(std::string_view set, std::string_view items,
+                                         const FetchSink& on_fetch) {
+  return fetch_each_command(fmt::format("UID FETCH {} {}", set, items), on_fetch);
 }
 
 Result<std::vector<std::uint32_t>> ImapSession::uid_search(std::string_view criteria) {

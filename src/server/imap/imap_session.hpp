@@ -3,6 +3,7 @@
 // one thread. Dropping it closes the connection without LOGOUT; logout()
 // is the normal end.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +30,11 @@ class ImapSession {
   // "FETCH {set} {items}" / "UID FETCH {set} {items}": the FETCH responses.
   Result<std::vector<imap::FetchResponse>> fetch(std::string_view set, std::string_view items);
   Result<std::vector<imap::FetchResponse>> uid_fetch(std::string_view set, std::string_view items);
+  // The same, handing each FETCH response to `on_fetch` as soon as it has
+  // arrived whole (its literals included), while later ones still arrive.
+  using FetchSink = std::function<void(imap::FetchResponse&&)>;
+  Result<void> fetch_each(std::string_view set, std::string_view items, const FetchSink& on_fetch);
+  Result<void> uid_fetch_each(std::string_view set, std::string_view items, const FetchSink& on_fetch);
   // "UID SEARCH {criteria}": the numbers of the SEARCH responses.
   Result<std::vector<std::uint32_t>> uid_search(std::string_view criteria);
   // Any command whose data is not used (STORE, COPY, MOVE, EXPUNGE, ...).
@@ -48,7 +54,8 @@ class ImapSession {
   void logout();
 
  private:
-  Result<std::vector<imap::FetchResponse>> fetch_command(std::string command);
+  Result<std::vector<imap::FetchResponse>> fetch_command(std::string_view command);
+  Result<void> fetch_each_command(std::string_view command, const FetchSink& on_fetch);
 
   imap::ImapClient client_;
   std::string idle_tag_;

@@ -8,8 +8,10 @@ Result<std::string> quote_string(std::string_view text) {
   for (char c : text) {
     if (c == '\r' || c == '\n') return fail(fmt::format("Invalid character in input: {}", c));
   }
+  // Room for every character escaped: no reallocation leaves a copy of a
+  // quoted password behind.
   std::string out;
-  out.reserve(text.size() + 2);
+  out.reserve(2 * text.size() + 2);
   out += '"';
   for (char c : text) {
     if (c == '\\' || c == '"') out += '\\';

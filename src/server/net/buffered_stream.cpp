@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <openssl/crypto.h>
+
 #include "net/io_limits.hpp"
 
 namespace tolvard::net {
@@ -49,7 +51,7 @@ Result<bool> BufferedStream::read_exact(std::size_t n, std::string& out) {
   while (n > 0) {
     if (begin_ == end_) {
       // Large reads skip the buffer: one copy straight into the result,
-      // grown step by step so an announced size is never allocated ahead.
+      // grown step by step so an announced size is never filled ahead.
       if (n >= in_.size()) {
         std::size_t old = out.size();
         std::size_t step = std::min<std::size_t>(n, 1u << 20);
@@ -85,6 +87,13 @@ Result<void> BufferedStream::write(std::string_view data) {
   if (data.size() >= kStreamBufferSize) return stream_.write_all(data);
   out_.append(data);
   return {};
+}
+
+Result<void> BufferedStream::flush_wiped() {
+  auto r = out_.empty() ? Result<void>{} : stream_.write_all(out_);
+  OPENSSL_cleanse(out_.data(), out_.size());
+  out_.clear();
+  return r;
 }
 
 Result<void> BufferedStream::flush() {
