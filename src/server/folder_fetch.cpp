@@ -4,9 +4,8 @@
 
 #include <algorithm>
 
-#include "fetched_message.hpp"
+#include "fetch_conversion.hpp"
 #include "open_folder.hpp"
-#include "mime/mail_item_from_fetch.hpp"
 
 namespace tolvard {
 
@@ -33,17 +32,13 @@ Result<std::vector<MailItem>> fetch_folder_blocking(const AccountConfig& account
     session.logout();
     return std::vector<MailItem>{};
   }
-  auto fetched = session.fetch(newest_sequence_set(folder->exists, take), "(UID FLAGS BODY.PEEK[])");
-  if (!fetched) return fail(fmt::format("读取邮件失败：{}", fetched.error()));
-  std::vector<MailItem> items;
-  items.reserve(fetched->size());
-  for (auto& response : *fetched) {
-    if (auto item = mail_item_from_fetch(to_fetched_message(std::move(response)), folder_key)) {
-      items.push_back(std::move(*item));
-    }
-  }
+  const std::string set = newest_sequence_set(folder->exists, take);
+  auto items = fetch_and_convert(
+      [&](const ImapSession::FetchSink& sink) { return session.fetch_each(set, "(UID FLAGS BODY.PEEK[])", sink); },
+      folder_key);
+  if (!items) return fail(fmt::format("读取邮件失败：{}", items.error()));
   session.logout();
-  sort_mail_items_by_uid_desc(items);
+  sort_mail_items_by_uid_desc(*items);
   return items;
 }
 

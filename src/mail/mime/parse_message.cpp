@@ -205,12 +205,40 @@ struct Builder {
   }
 };
 
+// The caller's bytes as a GByteArray without copying them: the message is
+// the largest thing a conversion holds, and a second copy of it would double
+// the peak. The parser only reads its stream, so the array never grows or
+// frees what it points at; the wrapper goes once the stream is gone.
+class BorrowedBytes {
+ public:
+  explicit BorrowedBytes(std::string_view raw)
+      : array_(raw.size() <= G_MAXUINT
+                   ? g_byte_array_new_take(reinterpret_cast<guint8*>(const_cast<char*>(raw.data())), raw.size())
+                   : nullptr) {}
+  ~BorrowedBytes() {
+    if (array_) g_byte_array_free(array_, FALSE);
+  }
+  BorrowedBytes(const BorrowedBytes&) = delete;
+  BorrowedBytes& operator=(const BorrowedBytes&) = delete;
+
+  GMimeStream* new_stream(std::string_view raw) const {
+    if (!array_) return g_mime_stream_mem_new_with_buffer(raw.data(), raw.size());
+    GMimeStream* stream = g_mime_stream_mem_new_with_byte_array(array_);
+    g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream), FALSE);
+    return stream;
+  }
+
+ private:
+  GByteArray* array_;
+};
+
 }  // namespace
 
 std::optional<ParsedMessage> parse_message(std::string_view raw) {
   if (raw.empty()) return std::nullopt;
   ensure_gmime_ready();
-  GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
+  const BorrowedBytes bytes(raw);  // outlives every stream below
+  GObjectPtr<GMimeStream> stream(bytes.new_stream(raw));
   GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
   GMimeParserOptions* options = g_mime_parser_options_new();
   // Raw 8-bit header bytes: UTF-8 first, else the Chinese superset.
