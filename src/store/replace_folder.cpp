@@ -3,6 +3,7 @@
 // cache reads for up to a second, so only rows that vanished or changed are
 // deleted and only new or changed rows inserted; the result, and its one
 // transaction, are the same as deleting the folder and inserting the list.
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -44,6 +45,42 @@ std::string search_text(const MailItem& m) {
   for (const std::string* part : {&m.from_name, &m.from_address, &m.subject, &m.to}) out.append(*part) += '\n';
   return out += m.body;
 }
+
+// Shown in place of the body of a message whose row SQLite cannot hold.
+constexpr const char* kBodyTooLarge = "这封邮件过大，正文无法保存到本地缓存，因此不能在此显示。";
+// Room for the row's other columns and SQLite's record header.
+constexpr std::size_t kRowOverhead = 4096;
+
+// The items as they are written: a message whose row would be larger than
+// SQLite allows (SQLITE_LIMIT_LENGTH, about 1 GB by default) is kept without
+// its body, so that one huge mail never stops its folder from syncing.
+class StoredItems {
+ public:
+  StoredItems(sqlite3* db, const std::vector<MailItem>& items) {
+    const auto limit = static_cast<std::size_t>(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1));
+    for (const MailItem& item : items) {
+      NewRow row{&item, search_text(item), {}};
+      const std::size_t html = item.html ? item.html->size() : 0;
+      if (row.text.size() + item.body.size() + html + kRowOverhead <= limit) {
+        mail_item_to_json(row.json, item);
+        if (row.text.size() + row.json.size() + kRowOverhead <= limit) {
+          rows_.push_back(std::move(row));
+          continue;
+        }
+      }
+      MailItem& shown = trimmed_.emplace_back(item);
+      shown.body = kBodyTooLarge;
+      shown.html.reset();
+      rows_.push_back({&shown, search_text(shown), {}});
+      mail_item_to_json(rows_.back().json, shown);
+    }
+  }
+  std::vector<NewRow>& rows() { return rows_; }
+
+ private:
+  std::deque<MailItem> trimmed_;  // stable addresses for the rows
+  std::vector<NewRow> rows_;
+};
 
 Result<std::unordered_map<std::uint32_t, std::string>> cached_rows(sqlite3* db, std::string_view account,
                                                                    std::string_view folder) {
@@ -115,14 +152,13 @@ Result<void> insert_rows(sqlite3* db, std::string_view account, std::string_view
 }
 
 Result<void> insert_index_rows(sqlite3* db, std::string_view account, std::string_view folder,
-                               const std::unordered_set<std::uint32_t>& uids,
-                               const std::vector<MailItem>& items) {
+                               const std::unordered_set<std::uint32_t>& uids, const std::vector<NewRow>& rows) {
   if (uids.empty()) return {};
   auto fts = prepare_for_folder(db, sql::insert_mail_fts, account, folder);
   if (!fts) return fail(fts.error());
-  for (const MailItem& item : items) {
-    if (!uids.contains(item.uid)) continue;
-    if (auto r = run_for_uid(*fts, item.uid, search_text(item)); !r) return r;
+  for (const NewRow& row : rows) {
+    if (!uids.contains(row.item->uid)) continue;
+    if (auto r = run_for_uid(*fts, row.item->uid, row.text); !r) return r;
   }
   return {};
 }
@@ -140,17 +176,17 @@ Result<void> replace_folder(Store& store, std::string_view account, std::string_
     // A cached row stays when the list holds its uid with the same JSON. A
     // uid that comes again later in the list is inserted, so that a repeated
     // uid fails on the primary key exactly as a full rewrite would.
+    StoredItems stored(db, items);
     std::unordered_set<std::uint32_t> seen, kept;
     std::vector<NewRow> inserts;
-    for (const MailItem& item : items) {
-      std::string json;
-      mail_item_to_json(json, item);
-      auto it = cached->find(item.uid);
-      bool first = seen.insert(item.uid).second;
-      if (first && it != cached->end() && it->second == json) {
-        kept.insert(item.uid);
+    for (NewRow& row : stored.rows()) {
+      const std::uint32_t uid = row.item->uid;
+      auto it = cached->find(uid);
+      bool first = seen.insert(uid).second;
+      if (first && it != cached->end() && it->second == row.json) {
+        kept.insert(uid);
       } else {
-        inserts.push_back({&item, search_text(item), std::move(json)});
+        inserts.push_back(std::move(row));
       }
     }
 
@@ -165,7 +201,7 @@ Result<void> replace_folder(Store& store, std::string_view account, std::string_
       }
       auto unindexed = prune_index(db, account, folder, kept);
       if (!unindexed) return fail(unindexed.error());
-      if (auto r = insert_index_rows(db, account, folder, *unindexed, items); !r) return r;
+      if (auto r = insert_index_rows(db, account, folder, *unindexed, stored.rows()); !r) return r;
       if (auto r = insert_rows(db, account, folder, inserts); !r) return r;
     }
     return tx.commit();
