@@ -6,7 +6,10 @@
 #include <mutex>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "fetched_message.hpp"
+#include "imap/errors.hpp"
 #include "mime/mail_item_from_fetch.hpp"
 
 namespace tolvard {
@@ -16,18 +19,31 @@ namespace {
 // so a fast server and a slow conversion do not pile messages up in memory.
 constexpr std::size_t kMaxQueuedBytes = 32u << 20;
 
+std::size_t text_bytes(const MailItem& m) {
+  std::size_t n = m.folder.size() + m.message_id.size() + m.from_name.size() + m.from_address.size() +
+                  m.to.size() + m.cc.size() + m.subject.size() + m.preview.size() + m.body.size() +
+                  (m.html ? m.html->size() : 0) + m.date.size() + sizeof(MailItem);
+  for (const auto& a : m.attachments) n += a.name.size() + sizeof a;
+  return n;
+}
+
 class Converter {
  public:
-  explicit Converter(std::string_view folder_key) : folder_key_(folder_key), worker_([this] { run(); }) {}
+  Converter(std::string_view folder_key, std::size_t max_converted_bytes)
+      : folder_key_(folder_key), max_converted_bytes_(max_converted_bytes), worker_([this] { run(); }) {}
   ~Converter() { close(); }
 
-  void push(FetchedMessage message) {
+  Result<void> push(FetchedMessage message) {
     const std::size_t size = message.message_text ? message.message_text->size() : 0;
     std::unique_lock lock(mutex_);
     room_.wait(lock, [&] { return queue_.empty() || queued_bytes_ + size <= kMaxQueuedBytes; });
+    if (converted_bytes_ > max_converted_bytes_) {
+      return fail(fmt::format(imap::kTooMuchData, max_converted_bytes_));
+    }
     queued_bytes_ += size;
     queue_.push_back(std::move(message));
     work_.notify_one();
+    return {};
   }
 
   // Waits for the last conversion; a failure of the worker is raised here,
@@ -59,9 +75,13 @@ class Converter {
         queue_.pop_front();
       }
       const std::size_t size = message.message_text ? message.message_text->size() : 0;
+      std::size_t kept = 0;
       try {
         if (!failure_) {
-          if (auto item = mail_item_from_fetch(message, folder_key_)) items_.push_back(std::move(*item));
+          if (auto item = mail_item_from_fetch(message, folder_key_)) {
+            kept = text_bytes(*item);
+            items_.push_back(std::move(*item));
+          }
         }
       } catch (...) {
         failure_ = std::current_exception();
@@ -70,16 +90,19 @@ class Converter {
       {
         std::lock_guard lock(mutex_);
         queued_bytes_ -= size;
+        converted_bytes_ += kept;
       }
       room_.notify_one();
     }
   }
 
   std::string_view folder_key_;
+  const std::size_t max_converted_bytes_;
   std::mutex mutex_;
   std::condition_variable work_, room_;
   std::deque<FetchedMessage> queue_;
   std::size_t queued_bytes_ = 0;
+  std::size_t converted_bytes_ = 0;
   bool closed_ = false;
   std::vector<MailItem> items_;    // the worker's own until it is joined
   std::exception_ptr failure_;
@@ -88,9 +111,12 @@ class Converter {
 
 }  // namespace
 
-Result<std::vector<MailItem>> fetch_and_convert(const FetchCall& fetch, std::string_view folder_key) {
-  Converter converter(folder_key);
-  auto done = fetch([&](imap::FetchResponse&& response) { converter.push(to_fetched_message(std::move(response))); });
+Result<std::vector<MailItem>> fetch_and_convert(const FetchCall& fetch, std::string_view folder_key,
+                                                std::size_t max_converted_bytes) {
+  Converter converter(folder_key, max_converted_bytes);
+  auto done = fetch([&](imap::FetchResponse&& response) {
+    return converter.push(to_fetched_message(std::move(response)));
+  });
   if (!done) return fail(done.error());
   return converter.finish();
 }

@@ -84,7 +84,7 @@ Result<CommandReply> ImapClient::finish(const std::string& tag, const ResponseSi
     }
     if (std::holds_alternative<Continuation>(*r)) return fail(kUnexpectedResponse);
     if (sink) {
-      (*sink)(std::move(*r));
+      if (auto taken = (*sink)(std::move(*r)); !taken) return fail(taken.error());
     } else {
       reply.data.push_back(std::move(*r));
     }

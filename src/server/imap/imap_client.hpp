@@ -21,8 +21,9 @@ struct CommandReply {
   StatusResponse done;         // the tagged OK
 };
 
-// Takes each untagged response of a command as soon as it is read.
-using ResponseSink = std::function<void(Response&&)>;
+// Takes each untagged response of a command as soon as it is read; an error
+// ends the command with that text (the connection is then of no further use).
+using ResponseSink = std::function<Result<void>(Response&&)>;
 
 class ImapClient {
  public:

@@ -45,8 +45,9 @@ Result<std::vector<std::string>> ImapSession::capabilities() {
 }
 
 Result<void> ImapSession::fetch_each_command(std::string_view command, const FetchSink& on_fetch) {
-  auto reply = client_.run(command, [&](Response&& r) {
-    if (auto* f = std::get_if<FetchResponse>(&r)) on_fetch(std::move(*f));
+  auto reply = client_.run(command, [&](Response&& r) -> Result<void> {
+    if (auto* f = std::get_if<FetchResponse>(&r)) return on_fetch(std::move(*f));
+    return {};
   });
   if (!reply) return fail(reply.error());
   return {};
@@ -54,7 +55,10 @@ Result<void> ImapSession::fetch_each_command(std::string_view command, const Fet
 
 Result<std::vector<FetchResponse>> ImapSession::fetch_command(std::string_view command) {
   std::vector<FetchResponse> out;
-  auto done = fetch_each_command(command, [&](FetchResponse&& f) { out.push_back(std::move(f)); });
+  auto done = fetch_each_command(command, [&](FetchResponse&& f) -> Result<void> {
+    out.push_back(std::move(f));
+    return {};
+  });
   if (!done) return fail(done.error());
   return out;
 }

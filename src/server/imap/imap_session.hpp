@@ -32,7 +32,8 @@ class ImapSession {
   Result<std::vector<imap::FetchResponse>> uid_fetch(std::string_view set, std::string_view items);
   // The same, handing each FETCH response to `on_fetch` as soon as it has
   // arrived whole (its literals included), while later ones still arrive.
-  using FetchSink = std::function<void(imap::FetchResponse&&)>;
+  // An error from on_fetch ends the command with its text.
+  using FetchSink = std::function<Result<void>(imap::FetchResponse&&)>;
   Result<void> fetch_each(std::string_view set, std::string_view items, const FetchSink& on_fetch);
   Result<void> uid_fetch_each(std::string_view set, std::string_view items, const FetchSink& on_fetch);
   // "UID SEARCH {criteria}": the numbers of the SEARCH responses.
