@@ -36,7 +36,9 @@ class Converter {
   Result<void> push(FetchedMessage message) {
     const std::size_t size = message.message_text ? message.message_text->size() : 0;
     std::unique_lock lock(mutex_);
-    room_.wait(lock, [&] { return queue_.empty() || queued_bytes_ + size <= kMaxQueuedBytes; });
+    // The bytes of the message in conversion still count, so that beside a
+    // large one only the message just read waits.
+    room_.wait(lock, [&] { return queued_bytes_ == 0 || queued_bytes_ + size <= kMaxQueuedBytes; });
     if (converted_bytes_ > max_converted_bytes_) {
       return fail(fmt::format(imap::kTooMuchData, max_converted_bytes_));
     }

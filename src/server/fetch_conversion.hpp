@@ -19,7 +19,7 @@ using FetchCall = std::function<Result<void>(const ImapSession::FetchSink&)>;
 // What the converted items may hold in all (their texts); a server that
 // sends message after message fails the FETCH here instead of filling the
 // memory. Attachments are not kept, so a folder of large mail stays far below.
-inline constexpr std::size_t kMaxConvertedBytes = 512u << 20;
+inline constexpr std::size_t kMaxConvertedBytes = 256u << 20;
 
 // The MailItems of the responses in the order the server sent them, those
 // that convert to nothing left out; or the FETCH's error text.
