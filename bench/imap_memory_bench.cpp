@@ -61,6 +61,18 @@ std::string large_message(std::size_t size) {
   return msg += tail;
 }
 
+// A mail of exactly `size` bytes that is all text: the body the item keeps
+// (as text and as HTML) is as large as the message itself.
+std::string large_text_message(std::size_t size) {
+  std::string msg =
+      "From: Sender <sender@tolvard.test>\r\nTo: bench@tolvard.test\r\nSubject: 100 MiB of text\r\n"
+      "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n";
+  const std::string line = "这是一封很长的纯文本邮件中的一行 with some ASCII words in it.\r\n";
+  msg.reserve(size);
+  while (msg.size() + line.size() <= size) msg += line;
+  return msg.append(size - msg.size(), '.');
+}
+
 struct DovecotWithLargeMail {
   lab::TestCa ca;
   std::unique_ptr<lab::DovecotLab> dovecot;
@@ -70,6 +82,7 @@ struct DovecotWithLargeMail {
     ca.trust_in_this_process();
     dovecot = std::make_unique<lab::DovecotLab>(ca, std::vector<lab::LabUser>{{"bench@tolvard.test", "secret"}});
     dovecot->put_message("bench@tolvard.test", "INBOX", large_message(kMessageSize));
+    dovecot->put_message("bench@tolvard.test", "Junk", large_text_message(kMessageSize));
     account.id = account.address = "bench@tolvard.test";
     account.imap_host = "localhost";
     account.imap_port = dovecot->imaps_port();
@@ -119,15 +132,21 @@ struct Figure {
 };
 std::map<std::string, Figure> figures;
 
-void BM_PeakFetchOne100MiBMessage(benchmark::State& state) {
+DovecotWithLargeMail& large_mail_lab() {
   static DovecotWithLargeMail lab;
-  Figure& f = figures["large"];
+  return lab;
+}
+
+void large(benchmark::State& state, const char* key, const char* folder) {
+  DovecotWithLargeMail& lab = large_mail_lab();
+  Figure& f = figures[key];
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const double peak = peak_mib_of([&] {
-      auto items = fetch_folder_blocking(lab.account, "secret", "inbox", 100);
+      auto items = fetch_folder_blocking(lab.account, "secret", folder, 100);
       f.outcome = !items ? items.error()
-                         : fmt::format("{} item, attachment {} bytes", items->size(),
+                         : fmt::format("{} item, body {} bytes, attachment {} bytes", items->size(),
+                                       items->empty() ? 0 : items->front().body.size(),
                                        items->empty() || items->front().attachments.empty()
                                            ? 0
                                            : items->front().attachments.front().size);
@@ -138,6 +157,9 @@ void BM_PeakFetchOne100MiBMessage(benchmark::State& state) {
   state.counters["peak_MiB"] = f.peak_mib;
   state.counters["x_size"] = f.peak_mib * kMiB / kMessageSize;
 }
+
+void BM_PeakFetchOne100MiBMessage(benchmark::State& state) { large(state, "large", "inbox"); }
+void BM_PeakFetchOne100MiBTextMessage(benchmark::State& state) { large(state, "text", "junk"); }
 
 void endless(benchmark::State& state, const char* key, const std::string& piece) {
   static lab::TestCa ca;
@@ -165,6 +187,7 @@ void BM_PeakEndlessFetch(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PeakFetchOne100MiBMessage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PeakFetchOne100MiBTextMessage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_PeakEndlessUntagged)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_PeakEndlessFetch)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
@@ -176,11 +199,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   using tolvard::figures;
-  if (figures.contains("large")) {
-    const auto& f = figures["large"];
+  for (const char* key : {"large", "text"}) {
+    if (!figures.contains(key)) continue;
+    const auto& f = figures[key];
     const double ratio = f.peak_mib / 100.0;
-    std::printf("one 100 MiB message: peak %.0f MiB = %.2fx its size (goal: under 4x: %s), %.2f s; %s\n", f.peak_mib,
-                ratio, ratio < 4 ? "met" : "not met", f.seconds, f.outcome.c_str());
+    std::printf("one 100 MiB message%s: peak %.0f MiB = %.2fx its size (goal: under 4x: %s), %.2f s; %s\n",
+                key == std::string("text") ? " of plain text" : " with an attachment", f.peak_mib, ratio,
+                ratio < 4 ? "met" : "not met", f.seconds, f.outcome.c_str());
   }
   for (const char* key : {"untagged", "fetch"}) {
     if (!figures.contains(key)) continue;

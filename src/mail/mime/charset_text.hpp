@@ -9,5 +9,8 @@
 namespace tolvard {
 
 std::string charset_to_utf8(std::string_view bytes, std::string_view charset);
+// The same; text that needs no conversion is taken over instead of copied
+// (a text body can be most of a large message).
+std::string charset_to_utf8_owned(std::string&& bytes, std::string_view charset);
 
 }  // namespace tolvard

@@ -30,9 +30,12 @@ std::optional<std::string> first_html_body(const ParsedMessage& message) {
   return std::nullopt;
 }
 
-std::string body_text(const ParsedMessage& message, const std::optional<std::string>& html) {
+// Takes the text part's content rather than copying it (a text body can be
+// most of a large message): the HTML is made before and nothing reads a text
+// part after, since text parts are never attachments.
+std::string body_text(ParsedMessage& message, const std::optional<std::string>& html) {
   if (const MessagePart* part = first_of(message, message.text_body)) {
-    if (part->kind == BodyKind::text) return part->content;
+    if (part->kind == BodyKind::text) return std::move(message.parts[message.text_body.front()].content);
     if (part->kind == BodyKind::html) return html_to_text(part->content);
   }
   if (html) return strip_markup(*html);
@@ -62,7 +65,7 @@ std::optional<MailItem> mail_item_from_fetch(const FetchedMessage& fetch, std::s
     item.from_address = sender.address.value_or("");
     item.from_name = sender.name && !sender.name->empty() ? *sender.name : item.from_address;
   }
-  const std::optional<std::string> html = first_html_body(*message);
+  std::optional<std::string> html = first_html_body(*message);
   item.body = body_text(*message, html);
   item.preview = preview_text(item.body);
   item.folder = std::string(folder);
@@ -72,7 +75,7 @@ std::optional<MailItem> mail_item_from_fetch(const FetchedMessage& fetch, std::s
   if (auto cc = last_address(*message, "Cc")) item.cc = address_list_text(*cc);
   const HeaderField* subject = last_header(*message, "Subject");
   item.subject = subject ? parse_subject_text(subject->raw_value).value_or("（无主题）") : "（无主题）";
-  item.html = html;
+  item.html = std::move(html);  // the body was taken from it first
   if (const HeaderField* date = last_header(*message, "Date"))
     if (auto parsed = parse_message_date(date->raw_value)) item.date = rfc3339_text(*parsed);
   // IMAP system flags are case-insensitive.

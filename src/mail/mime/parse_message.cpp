@@ -189,7 +189,7 @@ struct Builder {
       if (part.media_type.starts_with("text/")) {
         part.kind = part.media_type == "text/html" ? BodyKind::html : BodyKind::text;
         const char* charset = g_mime_content_type_get_parameter(type, "charset");
-        part.content = charset_to_utf8(bytes, charset ? charset : "");
+        part.content = charset_to_utf8_owned(std::move(bytes), charset ? charset : "");
       } else {
         GMimeContentDisposition* d = g_mime_object_get_content_disposition(object);
         const char* kind = d ? g_mime_content_disposition_get_disposition(d) : nullptr;
