@@ -17,10 +17,26 @@ packages=(
   fonts-noto-cjk
   # real peers started by the tests
   dovecot-imapd dovecot-lmtpd postfix gnome-keyring libsecret-tools dbus dbus-x11
+  cyrus-common sasl2-bin  # the second IMAP server; its imapd is unpacked below
   xvfb xauth openbox webkit2gtk-driver python3-gi python3-dbus gir1.2-glib-2.0
   # the page's browser tests (Node.js and npm come with the machine; see below)
   chromium
 )
+
+# Cyrus's imapd comes from cyrus-imapd, whose install would remove Dovecot
+# (both provide imap-server): it is unpacked where the tests look for it.
+cyrus_imapd_dir=/opt/tolvard-lab/cyrus-imapd
+unpack_cyrus_imapd() {
+  [ -x "$cyrus_imapd_dir/usr/lib/cyrus/bin/imapd" ] && return 0
+  local tmp
+  tmp=$(mktemp -d)
+  (cd "$tmp" && apt-get download cyrus-imapd)
+  as_root mkdir -p "$cyrus_imapd_dir"
+  as_root dpkg-deb -x "$tmp"/cyrus-imapd_*.deb "$cyrus_imapd_dir"
+  rm -rf "$tmp"
+}
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
 missing=()
 # Use the machine's own Node.js when it has one (its npm may not be Debian's).
@@ -28,9 +44,10 @@ command -v npm >/dev/null || packages+=(nodejs npm)
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+if [ ${#missing[@]} -eq 0 ]; then
+  unpack_cyrus_imapd
+  exit 0
+fi
 
 # Postfix asks how to configure the system instance; the tests run their own.
 echo "postfix postfix/main_mailer_type select No configuration" | as_root debconf-set-selections
@@ -38,6 +55,7 @@ export DEBIAN_FRONTEND=noninteractive
 as_root apt-get update -q
 as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
 # The packages start system daemons we do not use; the tests start private ones.
-for svc in dovecot postfix; do
+for svc in dovecot postfix cyrus-imapd; do
   as_root sh -c "command -v service >/dev/null && service $svc stop >/dev/null 2>&1" || true
 done
+unpack_cyrus_imapd

@@ -27,5 +27,7 @@ std::string read_file(const std::filesystem::path& path);
 
 // A TCP port on 127.0.0.1 that was free a moment ago.
 int free_local_port();
+// Whether something accepts TCP connections on 127.0.0.1:port.
+bool local_port_accepts(int port);
 
 }  // namespace tolvard::lab
