@@ -14,13 +14,14 @@ namespace tolvard::imap {
 
 class CommandBudget {
  public:
-  CommandBudget(const CommandLimits& limits, net::NetStream& stream);
+  // `collecting`: the command keeps its responses, so max_bytes applies.
+  CommandBudget(const CommandLimits& limits, net::NetStream& stream, bool collecting = true);
   ~CommandBudget();
   CommandBudget(const CommandBudget&) = delete;
   CommandBudget& operator=(const CommandBudget&) = delete;
 
   // Bytes received in a line, or announced for a literal before it is read.
-  // Each extends the deadline; beyond max_bytes the command fails.
+  // Each extends the deadline; beyond max_bytes a collecting command fails.
   Result<void> take_bytes(std::size_t n);
   // One more untagged response; beyond max_untagged the command fails.
   Result<void> take_untagged();
@@ -31,6 +32,7 @@ class CommandBudget {
  private:
   const CommandLimits& limits_;
   net::NetStream& stream_;
+  const bool collecting_;
   std::chrono::steady_clock::time_point deadline_;
   std::size_t bytes_ = 0;
   std::size_t untagged_ = 0;

@@ -72,7 +72,7 @@ Result<Response> ImapClient::read_response() {
 Result<CommandReply> ImapClient::finish(const std::string& tag) { return finish(tag, nullptr); }
 
 Result<CommandReply> ImapClient::finish(const std::string& tag, const ResponseSink* sink) {
-  CommandBudget budget(command_limits_, stream_.stream());
+  CommandBudget budget(command_limits_, stream_.stream(), sink == nullptr);
   CommandReply reply;
   for (;;) {
     auto r = read_counted(stream_, limits_, budget);

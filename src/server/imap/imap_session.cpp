@@ -54,12 +54,13 @@ Result<void> ImapSession::fetch_each_command(std::string_view command, const Fet
 }
 
 Result<std::vector<FetchResponse>> ImapSession::fetch_command(std::string_view command) {
+  auto reply = client_.run(command);
+  if (!reply) return fail(reply.error());
   std::vector<FetchResponse> out;
-  auto done = fetch_each_command(command, [&](FetchResponse&& f) -> Result<void> {
-    out.push_back(std::move(f));
-    return {};
-  });
-  if (!done) return fail(done.error());
+  out.reserve(reply->data.size());
+  for (auto& r : reply->data) {
+    if (auto* f = std::get_if<FetchResponse>(&r)) out.push_back(std::move(*f));
+  }
   return out;
 }
 

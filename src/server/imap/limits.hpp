@@ -18,7 +18,10 @@ struct ParseLimits {
 // client's memory or a pool thread for ever.
 struct CommandLimits {
   std::size_t max_untagged = 100'000;     // untagged responses before the completion
-  std::size_t max_bytes = 2048u << 20;    // every byte of them, literals included
+  // Every byte of them, literals included, that a command collects. One that
+  // hands each response on as it arrives (a streamed FETCH) is bounded by
+  // what its receiver keeps instead.
+  std::size_t max_bytes = 2048u << 20;
   // Total time of a command that receives nothing; every byte received or
   // announced in a literal adds the time it takes at slow_link_rate, so a
   // link at least that fast is never cut off and a slower drip always ends.
