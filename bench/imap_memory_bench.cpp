@@ -89,27 +89,28 @@ struct DovecotWithLargeMail {
   }
 };
 
-// Answers login and SELECT, then sends `flood` again and again after FETCH
-// until the client hangs up (or 8 GiB, for a client without limits).
+// Answers login and SELECT, then sends `flood` again and again after the
+// command `endless` (SELECT or FETCH) until the client hangs up (or 8 GiB,
+// for a client without limits).
 struct EndlessServer {
   lab::TestCa& ca;
   std::string flood;
   std::unique_ptr<lab::ScriptedPeer> peer;
 
-  EndlessServer(lab::TestCa& ca, const std::string& piece) : ca(ca) {
+  EndlessServer(lab::TestCa& ca, const std::string& piece, const std::string& endless) : ca(ca) {
     while (flood.size() < 256 * 1024) flood += piece;
-    peer = std::make_unique<lab::ScriptedPeer>(ca.localhost(), [this](lab::PeerConnection& c, int) {
+    peer = std::make_unique<lab::ScriptedPeer>(ca.localhost(), [this, endless](lab::PeerConnection& c, int) {
       c.send("* OK endless\r\n");
       while (auto line = c.read_line()) {
         const std::string tag = lab::tag_of(*line);
         const std::string command = line->substr(std::min(line->size(), tag.size() + 1));
-        if (command.starts_with("LOGIN")) {
+        if (command.starts_with(endless)) {
+          for (std::size_t sent = 0; sent < (8ull << 30); sent += flood.size()) c.send(flood);
+          return;
+        } else if (command.starts_with("LOGIN")) {
           c.send(tag + " OK [CAPABILITY IMAP4rev1] in\r\n");
         } else if (command.starts_with("SELECT")) {
           c.send("* 1 EXISTS\r\n" + tag + " OK [READ-WRITE] done\r\n");
-        } else if (command.starts_with("FETCH")) {
-          for (std::size_t sent = 0; sent < (8ull << 30); sent += flood.size()) c.send(flood);
-          return;
         } else {
           c.send(tag + " OK done\r\n");
         }
@@ -161,10 +162,10 @@ void large(benchmark::State& state, const char* key, const char* folder) {
 void BM_PeakFetchOne100MiBMessage(benchmark::State& state) { large(state, "large", "inbox"); }
 void BM_PeakFetchOne100MiBTextMessage(benchmark::State& state) { large(state, "text", "junk"); }
 
-void endless(benchmark::State& state, const char* key, const std::string& piece) {
+void endless(benchmark::State& state, const char* key, const std::string& piece, const std::string& command) {
   static lab::TestCa ca;
   ca.trust_in_this_process();
-  EndlessServer server(ca, piece);
+  EndlessServer server(ca, piece, command);
   Figure& f = figures[key];
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -178,17 +179,24 @@ void endless(benchmark::State& state, const char* key, const std::string& piece)
   state.counters["peak_MiB"] = f.peak_mib;
 }
 
-void BM_PeakEndlessUntagged(benchmark::State& state) { endless(state, "untagged", "* 1 RECENT\r\n"); }
+// During the FETCH the untagged lines are dropped as they come; during the
+// SELECT they are collected as its data until the cap.
+void BM_PeakEndlessUntagged(benchmark::State& state) { endless(state, "untagged", "* 1 RECENT\r\n", "FETCH"); }
+void BM_PeakEndlessUntaggedSelect(benchmark::State& state) {
+  endless(state, "untagged during SELECT", "* 1 RECENT\r\n", "SELECT");
+}
 
 void BM_PeakEndlessFetch(benchmark::State& state) {
   std::string msg = "From: a@tolvard.test\r\nSubject: again\r\n\r\n";
   while (msg.size() < 64 * 1024) msg += "这是一封没有尽头的邮件中的一行正文。\r\n";
-  endless(state, "fetch", fmt::format("* 1 FETCH (UID 1 FLAGS () BODY[] {{{}}}\r\n{})\r\n", msg.size(), msg));
+  endless(state, "FETCH", fmt::format("* 1 FETCH (UID 1 FLAGS () BODY[] {{{}}}\r\n{})\r\n", msg.size(), msg),
+          "FETCH");
 }
 
 BENCHMARK(BM_PeakFetchOne100MiBMessage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_PeakFetchOne100MiBTextMessage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_PeakEndlessUntagged)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_PeakEndlessUntaggedSelect)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_PeakEndlessFetch)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 }  // namespace
@@ -207,13 +215,12 @@ int main(int argc, char** argv) {
                 key == std::string("text") ? " of plain text" : " with an attachment", f.peak_mib, ratio,
                 ratio < 4 ? "met" : "not met", f.seconds, f.outcome.c_str());
   }
-  for (const char* key : {"untagged", "fetch"}) {
+  for (const char* key : {"untagged", "untagged during SELECT", "FETCH"}) {
     if (!figures.contains(key)) continue;
     const auto& f = figures[key];
     const bool failed = f.outcome != "no failure";
-    std::printf("endless %s server: peak %.0f MiB, ended after %.2f s (goal: bounded and the command fails: %s); %s\n",
-                key == std::string("untagged") ? "untagged" : "FETCH", f.peak_mib, f.seconds,
-                failed ? "met" : "not met", f.outcome.c_str());
+    std::printf("endless %s server: peak %.1f MiB, ended after %.2f s (goal: bounded and the command fails: %s); %s\n",
+                key, f.peak_mib, f.seconds, failed ? "met" : "not met", f.outcome.c_str());
   }
   benchmark::Shutdown();
   return 0;
