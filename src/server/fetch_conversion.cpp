@@ -9,39 +9,32 @@
 #include <fmt/format.h>
 
 #include "fetched_message.hpp"
-#include "imap/errors.hpp"
 #include "mime/mail_item_from_fetch.hpp"
 
 namespace tolvard {
 namespace {
 
+// Shown after the fetch's own prefix.
+constexpr const char* kTooManyMessages = "服务器返回的邮件多于所请求的（超过 {} 封）";
+
 // Raw bytes the reader may run ahead of the converter; beyond them it waits,
 // so a fast server and a slow conversion do not pile messages up in memory.
 constexpr std::size_t kMaxQueuedBytes = 32u << 20;
 
-std::size_t text_bytes(const MailItem& m) {
-  std::size_t n = m.folder.size() + m.message_id.size() + m.from_name.size() + m.from_address.size() +
-                  m.to.size() + m.cc.size() + m.subject.size() + m.preview.size() + m.body.size() +
-                  (m.html ? m.html->size() : 0) + m.date.size() + sizeof(MailItem);
-  for (const auto& a : m.attachments) n += a.name.size() + sizeof a;
-  return n;
-}
-
 class Converter {
  public:
-  Converter(std::string_view folder_key, std::size_t max_converted_bytes)
-      : folder_key_(folder_key), max_converted_bytes_(max_converted_bytes), worker_([this] { run(); }) {}
+  Converter(std::string_view folder_key, std::size_t max_messages)
+      : folder_key_(folder_key), max_messages_(max_messages), worker_([this] { run(); }) {}
   ~Converter() { close(); }
 
   Result<void> push(FetchedMessage message) {
-    const std::size_t size = message.message_text ? message.message_text->size() : 0;
+    if (!message.message_text) return {};  // a flag update, or NIL: converts to nothing
+    if (++messages_ > max_messages_) return fail(fmt::format(kTooManyMessages, max_messages_));
+    const std::size_t size = message.message_text->size();
     std::unique_lock lock(mutex_);
     // The bytes of the message in conversion still count, so that beside a
     // large one only the message just read waits.
     room_.wait(lock, [&] { return queued_bytes_ == 0 || queued_bytes_ + size <= kMaxQueuedBytes; });
-    if (converted_bytes_ > max_converted_bytes_) {
-      return fail(fmt::format(imap::kTooMuchData, max_converted_bytes_));
-    }
     queued_bytes_ += size;
     queue_.push_back(std::move(message));
     work_.notify_one();
@@ -77,13 +70,9 @@ class Converter {
         queue_.pop_front();
       }
       const std::size_t size = message.message_text ? message.message_text->size() : 0;
-      std::size_t kept = 0;
       try {
         if (!failure_) {
-          if (auto item = mail_item_from_fetch(message, folder_key_)) {
-            kept = text_bytes(*item);
-            items_.push_back(std::move(*item));
-          }
+          if (auto item = mail_item_from_fetch(message, folder_key_)) items_.push_back(std::move(*item));
         }
       } catch (...) {
         failure_ = std::current_exception();
@@ -92,19 +81,18 @@ class Converter {
       {
         std::lock_guard lock(mutex_);
         queued_bytes_ -= size;
-        converted_bytes_ += kept;
       }
       room_.notify_one();
     }
   }
 
   std::string_view folder_key_;
-  const std::size_t max_converted_bytes_;
+  const std::size_t max_messages_;
+  std::size_t messages_ = 0;  // the reader's own
   std::mutex mutex_;
   std::condition_variable work_, room_;
   std::deque<FetchedMessage> queue_;
   std::size_t queued_bytes_ = 0;
-  std::size_t converted_bytes_ = 0;
   bool closed_ = false;
   std::vector<MailItem> items_;    // the worker's own until it is joined
   std::exception_ptr failure_;
@@ -113,9 +101,11 @@ class Converter {
 
 }  // namespace
 
+std::size_t max_fetched_messages(std::size_t wanted) { return 2 * wanted + 16; }
+
 Result<std::vector<MailItem>> fetch_and_convert(const FetchCall& fetch, std::string_view folder_key,
-                                                std::size_t max_converted_bytes) {
-  Converter converter(folder_key, max_converted_bytes);
+                                                std::size_t wanted) {
+  Converter converter(folder_key, max_fetched_messages(wanted));
   auto done = fetch([&](imap::FetchResponse&& response) {
     return converter.push(to_fetched_message(std::move(response)));
   });

@@ -35,7 +35,7 @@ Result<std::vector<MailItem>> fetch_folder_blocking(const AccountConfig& account
   const std::string set = newest_sequence_set(folder->exists, take);
   auto items = fetch_and_convert(
       [&](const ImapSession::FetchSink& sink) { return session.fetch_each(set, "(UID FLAGS BODY.PEEK[])", sink); },
-      folder_key);
+      folder_key, std::min(take, folder->exists));
   if (!items) return fail(fmt::format("读取邮件失败：{}", items.error()));
   session.logout();
   sort_mail_items_by_uid_desc(*items);

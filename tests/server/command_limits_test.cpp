@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "fake_imap.hpp"
-#include "fetch_conversion.hpp"
 #include "folder_fetch.hpp"
 #include "imap/errors.hpp"
 #include "imap/imap_session.hpp"
@@ -104,19 +103,17 @@ TEST_F(CommandLimitsTest, CommandsBeyondTheirLimitsFailWithTheirTexts) {
   }
 }
 
-TEST_F(CommandLimitsTest, ConvertedMailBeyondItsBoundEndsTheFetch) {
+TEST_F(CommandLimitsTest, EndlessMessagesEndTheFolderFetch) {
   FakeImap fake(*ca_);
+  fake.exists = 3;
   std::string fetches;
-  for (int i = 1; i <= 16; ++i) fetches += fetch_line(i, message("m", 60'000));
+  for (int i = 1; i <= 3; ++i) fetches += fetch_line(i, message("again", 60'000));
   fake.on("FETCH", flood(fetches));
   fake.start();
-  auto s = connect_imap(fake.account(), "pw");
-  ASSERT_TRUE(s) << s.error();
-  auto r = fetch_and_convert(
-      [&](const ImapSession::FetchSink& sink) { return s->fetch_each("1:3", "(UID FLAGS BODY.PEEK[])", sink); },
-      "inbox", 1u << 20);
+  auto r = fetch_folder_blocking(fake.account(), "pw", "inbox", std::nullopt);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "服务器返回的数据过多（一条命令超过 1048576 字节）");
+  // Three asked for: twice as many and 16 more may come (a faulty server's repeats).
+  EXPECT_EQ(r.error(), "读取邮件失败：服务器返回的邮件多于所请求的（超过 22 封）");
 }
 
 TEST_F(CommandLimitsTest, SlowDripEndsAtTheDeadlineButASteadySlowLinkIsNotCutOff) {
