@@ -24,6 +24,7 @@ CommandFuture fetch_folder_future(App& app, CommandArgs args) {
     });
   });
   TOLVARD_CO_TRY(items, co_await items_call);
+  fit_to_cache(*app.store, items);
   // The cache keeps `account` empty; only the reply carries it.
   TOLVARD_CO_CHECK(replace_folder(*app.store, account_id, folder, items));
   for (MailItem& item : items) item.account = account_id;

@@ -51,28 +51,49 @@ constexpr const char* kBodyTooLarge = "这封邮件过大，正文无法保存�
 // Room for the row's other columns and SQLite's record header.
 constexpr std::size_t kRowOverhead = 4096;
 
+std::size_t row_limit(sqlite3* db) { return static_cast<std::size_t>(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1)); }
+
+// True without writing any JSON for all but huge items: JSON writes a byte
+// as at most six, and the search text repeats a few fields.
+bool surely_fits(const MailItem& m, std::size_t limit) {
+  std::size_t bytes = m.folder.size() + m.message_id.size() + m.from_name.size() + m.from_address.size() +
+                      m.to.size() + m.cc.size() + m.subject.size() + m.preview.size() + m.body.size() +
+                      (m.html ? m.html->size() : 0) + m.date.size();
+  for (const AttachmentItem& a : m.attachments) bytes += a.name.size() + 64;
+  return limit > kRowOverhead && bytes <= (limit - kRowOverhead) / 7;
+}
+
+// Builds the row's search text and JSON; false when they are beyond what
+// SQLite holds in one row (the JSON may then be left unwritten).
+bool fill_row(NewRow& row, std::size_t limit) {
+  const MailItem& m = *row.item;
+  row.text = search_text(m);
+  if (row.text.size() + m.body.size() + (m.html ? m.html->size() : 0) + kRowOverhead > limit) return false;
+  mail_item_to_json(row.json, m);
+  return row.text.size() + row.json.size() + kRowOverhead <= limit;
+}
+
+void drop_body(MailItem& m) {
+  m.body = kBodyTooLarge;
+  m.html.reset();
+}
+
 // The items as they are written: a message whose row would be larger than
 // SQLite allows (SQLITE_LIMIT_LENGTH, about 1 GB by default) is kept without
 // its body, so that one huge mail never stops its folder from syncing.
 class StoredItems {
  public:
   StoredItems(sqlite3* db, const std::vector<MailItem>& items) {
-    const auto limit = static_cast<std::size_t>(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1));
+    const std::size_t limit = row_limit(db);
     for (const MailItem& item : items) {
-      NewRow row{&item, search_text(item), {}};
-      const std::size_t html = item.html ? item.html->size() : 0;
-      if (row.text.size() + item.body.size() + html + kRowOverhead <= limit) {
-        mail_item_to_json(row.json, item);
-        if (row.text.size() + row.json.size() + kRowOverhead <= limit) {
-          rows_.push_back(std::move(row));
-          continue;
-        }
+      NewRow row{&item, {}, {}};
+      if (!fill_row(row, limit)) {
+        MailItem& shown = trimmed_.emplace_back(item);
+        drop_body(shown);
+        row = {&shown, {}, {}};
+        fill_row(row, limit);
       }
-      MailItem& shown = trimmed_.emplace_back(item);
-      shown.body = kBodyTooLarge;
-      shown.html.reset();
-      rows_.push_back({&shown, search_text(shown), {}});
-      mail_item_to_json(rows_.back().json, shown);
+      rows_.push_back(std::move(row));
     }
   }
   std::vector<NewRow>& rows() { return rows_; }
@@ -164,6 +185,15 @@ Result<void> insert_index_rows(sqlite3* db, std::string_view account, std::strin
 }
 
 }  // namespace
+
+void fit_to_cache(Store& store, std::vector<MailItem>& items) {
+  const std::size_t limit = store.with_connection(row_limit);
+  for (MailItem& item : items) {
+    if (surely_fits(item, limit)) continue;
+    NewRow row{&item, {}, {}};
+    if (!fill_row(row, limit)) drop_body(item);
+  }
+}
 
 Result<void> replace_folder(Store& store, std::string_view account, std::string_view folder,
                             const std::vector<MailItem>& items) {

@@ -118,6 +118,9 @@ TEST_F(ReplaceFolder, MessageTooLargeForARowIsKeptWithoutItsBodyAndTheFolderStil
   huge.preview = std::string(80, 'x');
   MailItem escaped = mail(2, "控制字符", std::string(60'000, '\x01'));  // its JSON is six times the body
   const std::vector<MailItem> items = {huge, escaped, mail(1, "小邮件")};
+  // The reply is given the form the cache keeps.
+  std::vector<MailItem> reply = items;
+  fit_to_cache(*store, reply);
   for (int pass = 0; pass < 2; ++pass) {  // a second sync keeps the rows as they are
     SCOPED_TRACE(pass);
     replace("a@x.cn", "inbox", items);
@@ -130,7 +133,8 @@ TEST_F(ReplaceFolder, MessageTooLargeForARowIsKeptWithoutItsBodyAndTheFolderStil
     }
     EXPECT_EQ(got[0].preview, huge.preview);
     EXPECT_EQ(got[0].attachments, huge.attachments);
-    got[2].account.clear();
+    for (MailItem& m : got) m.account.clear();
+    EXPECT_EQ(got, reply);
     EXPECT_EQ(got[2], items[2]);
     EXPECT_EQ(uids(search("巨大的邮件", "a@x.cn")), V{3});
     expect_index_matches("a@x.cn", "inbox");
