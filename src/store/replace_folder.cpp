@@ -34,14 +34,18 @@ class Transaction {
 
 struct NewRow {
   const MailItem* item;
-  std::string text;
+  std::string text;  // written only for the rows that are inserted
   std::string json;
 };
+
+std::size_t search_text_size(const MailItem& m) {
+  return m.from_name.size() + m.from_address.size() + m.subject.size() + m.to.size() + m.body.size() + 4;
+}
 
 // The search text: the searched fields, one per line.
 std::string search_text(const MailItem& m) {
   std::string out;
-  out.reserve(m.from_name.size() + m.from_address.size() + m.subject.size() + m.to.size() + m.body.size() + 4);
+  out.reserve(search_text_size(m));
   for (const std::string* part : {&m.from_name, &m.from_address, &m.subject, &m.to}) out.append(*part) += '\n';
   return out += m.body;
 }
@@ -63,14 +67,14 @@ bool surely_fits(const MailItem& m, std::size_t limit) {
   return limit > kRowOverhead && bytes <= (limit - kRowOverhead) / 7;
 }
 
-// Builds the row's search text and JSON; false when they are beyond what
-// SQLite holds in one row (the JSON may then be left unwritten).
+// Writes the row's JSON; false when the row is beyond what SQLite holds
+// (the JSON may then be left unwritten).
 bool fill_row(NewRow& row, std::size_t limit) {
   const MailItem& m = *row.item;
-  row.text = search_text(m);
-  if (row.text.size() + m.body.size() + (m.html ? m.html->size() : 0) + kRowOverhead > limit) return false;
+  const std::size_t text = search_text_size(m);
+  if (text + m.body.size() + (m.html ? m.html->size() : 0) + kRowOverhead > limit) return false;
   mail_item_to_json(row.json, m);
-  return row.text.size() + row.json.size() + kRowOverhead <= limit;
+  return text + row.json.size() + kRowOverhead <= limit;
 }
 
 void drop_body(MailItem& m) {
@@ -179,7 +183,7 @@ Result<void> insert_index_rows(sqlite3* db, std::string_view account, std::strin
   if (!fts) return fail(fts.error());
   for (const NewRow& row : rows) {
     if (!uids.contains(row.item->uid)) continue;
-    if (auto r = run_for_uid(*fts, row.item->uid, row.text); !r) return r;
+    if (auto r = run_for_uid(*fts, row.item->uid, search_text(*row.item)); !r) return r;
   }
   return {};
 }
@@ -216,6 +220,7 @@ Result<void> replace_folder(Store& store, std::string_view account, std::string_
       if (first && it != cached->end() && it->second == row.json) {
         kept.insert(uid);
       } else {
+        row.text = search_text(*row.item);
         inserts.push_back(std::move(row));
       }
     }
