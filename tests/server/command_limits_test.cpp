@@ -52,9 +52,7 @@ class CommandLimitsTest : public ::testing::Test {
 
   static Result<ImapSession> session_with(FakeImap& fake, const imap::CommandLimits& limits) {
     fake.start();
-    auto s = connect_imap(fake.account(), "pw");
-    if (s) s->client().set_command_limits(limits);
-    return s;
+    return connect_imap(fake.account(), "pw", limits);
   }
 
   static lab::TestCa* ca_;
@@ -139,6 +137,22 @@ TEST_F(CommandLimitsTest, SlowDripEndsAtTheDeadlineButASteadySlowLinkIsNotCutOff
   client_gone = true;
   EXPECT_EQ(r.error(), imap::kCommandTooSlow);
   EXPECT_LT(Clock::now() - start, 2s);
+
+  // The same drip in the greeting, before any command.
+  std::atomic<bool> greeted = false;
+  lab::ScriptedPeer greeting(ca_->localhost(), [&](lab::PeerConnection& c, int) {
+    const std::string line = "* OK " + std::string(1000, 'x');
+    for (std::size_t i = 0; i < line.size() && !greeted; ++i) {
+      c.send(line.substr(i, 1));
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+  AccountConfig slow = drip.account();
+  slow.imap_port = greeting.port();
+  auto g = connect_imap(slow, "pw", limits);
+  greeted = true;
+  ASSERT_FALSE(g);
+  EXPECT_EQ(g.error(), std::string("无法连接 IMAP 服务器 localhost：") + imap::kCommandTooSlow);
 
   // 40 KB at about 40 KB/s: a second in all, well past the base time, but
   // the announced literal grants two more.

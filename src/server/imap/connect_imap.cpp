@@ -1,6 +1,9 @@
 #include <fmt/format.h>
 #include <openssl/crypto.h>
 
+#include <chrono>
+
+#include "imap/errors.hpp"
 #include "imap/imap_session.hpp"
 #include "imap/quote.hpp"
 #include "net/net_stream.hpp"
@@ -48,22 +51,27 @@ bool offers_id(ImapSession& session, const imap::StatusResponse& login_done) {
   return false;
 }
 
-Result<imap::ImapClient> open_connection(const AccountConfig& account,
-                                         const net::TlsContext& tls) {
+Result<imap::ImapClient> open_connection(const AccountConfig& account, const net::TlsContext& tls,
+                                         const imap::CommandLimits& limits) {
   auto stream = net::NetStream::connect(account.imap_host, account.imap_port);
   if (!stream) return fail(stream.error());
-  if (auto t = stream->start_tls(tls, account.imap_host); !t) return fail(t.error());
-  imap::ImapClient client{net::BufferedStream(std::move(*stream))};
+  // A server that drips its handshake must end like a slow command.
+  stream->set_deadline(std::chrono::steady_clock::now() + limits.base_time);
+  auto handshake = stream->start_tls(tls, account.imap_host);
+  stream->set_deadline(std::nullopt);
+  if (!handshake) return fail(stream->deadline_passed() ? std::string(imap::kCommandTooSlow) : handshake.error());
+  imap::ImapClient client{net::BufferedStream(std::move(*stream)), {}, limits};
   if (auto g = client.read_greeting(); !g) return fail(g.error());
   return client;
 }
 
 }  // namespace
 
-Result<ImapSession> connect_imap(const AccountConfig& account, const std::string& password) {
+Result<ImapSession> connect_imap(const AccountConfig& account, const std::string& password,
+                                 const imap::CommandLimits& limits) {
   auto tls = net::make_tls_client_context();
   if (!tls) return fail(fmt::format("TLS 初始化失败：{}", tls.error()));
-  auto client = open_connection(account, *tls);
+  auto client = open_connection(account, *tls, limits);
   if (!client) {
     return fail(fmt::format("无法连接 IMAP 服务器 {}：{}", account.imap_host, client.error()));
   }

@@ -50,8 +50,9 @@ ImapClient::ImapClient(net::BufferedStream stream, ParseLimits limits, CommandLi
 std::string ImapClient::next_tag() { return fmt::format("a{}", ++tag_counter_); }
 
 Result<void> ImapClient::read_greeting() {
+  CommandBudget budget(command_limits_, stream_.stream());
   auto line = stream_.read_line(limits_.max_line);
-  if (!line) return fail(line.error());
+  if (!line) return fail(budget.read_failure(line.error()));
   if (line->kind == net::LineRead::Eof) return fail(kConnectionLost);
   if (line->kind == net::LineRead::TooLong) return fail(kParseError);
   return {};

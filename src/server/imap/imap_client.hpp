@@ -29,7 +29,7 @@ class ImapClient {
  public:
   explicit ImapClient(net::BufferedStream stream, ParseLimits limits = {}, CommandLimits command_limits = {});
 
-  // The server's first line, not examined.
+  // The server's first line, not examined; within the total time of a command.
   Result<void> read_greeting();
 
   // Sends "<tag> <command>" and reads up to its tagged completion.
@@ -62,7 +62,6 @@ class ImapClient {
 
   net::BufferedStream& stream() { return stream_; }
   const ParseLimits& limits() const { return limits_; }
-  void set_command_limits(const CommandLimits& limits) { command_limits_ = limits; }
   std::uint32_t commands_sent() const { return tag_counter_; }
 
  private:

@@ -66,7 +66,10 @@ inline void logout(ImapSession& session) { session.logout(); }
 
 // TLS connection to imap_host:imap_port, greeting, LOGIN with the account's
 // address and the password; identifies the client with ID when offered.
-Result<ImapSession> connect_imap(const AccountConfig& account, const std::string& password);
+// The handshake and the greeting have the total time of a command; the
+// limits hold for every command of the session.
+Result<ImapSession> connect_imap(const AccountConfig& account, const std::string& password,
+                                 const imap::CommandLimits& limits = {});
 
 // Asks the server (CAPABILITY, every call). Names beginning "AUTH=" in any
 // case compare as a mechanism; others exactly, case-sensitively. A failure
