@@ -31,8 +31,8 @@ struct BuiltMessage {
 // "构建邮件失败：{cause}" for a build the builder itself refuses.
 std::string message_build_error_text(std::string_view cause);
 
-// `message_id` is the complete header value with its angle brackets (drafts);
-// nullopt writes no Message-ID. Errors are the user-facing texts
+// `message_id` is the complete header value with its angle brackets (a
+// draft's, or new_message_id for a send); nullopt writes no Message-ID. Errors are the user-facing texts
 // ("发件地址无效：…", "收件人地址无效（…）：…", "附件 … 解码失败：…", "构建邮件失败：…").
 Result<BuiltMessage> build_message(std::string_view from_address, const OutMail& out,
                                    std::span<const ForwardedAttachment> extra_attachments,
