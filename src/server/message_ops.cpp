@@ -15,6 +15,15 @@ Result<std::vector<imap::FetchResponse>> uid_fetch_full_message(ImapSession& ses
   return session.uid_fetch(uid, "BODY.PEEK[]");
 }
 
+const std::string* fetched_message_text(const std::vector<imap::FetchResponse>& responses,
+                                        std::uint32_t uid) {
+  for (const auto& r : responses) {
+    if (r.uid != uid) continue;
+    if (const std::string* text = r.whole_message()) return text;
+  }
+  return nullptr;
+}
+
 Result<void> uid_store_deleted(ImapSession& session, std::string_view uid_set) {
   return session.command(fmt::format("UID STORE {} +FLAGS (\\Deleted)", uid_set));
 }
@@ -99,7 +108,7 @@ Result<DownloadedAttachment> download_attachment_blocking(const AccountConfig& a
   if (!folder) return fail(folder.error());
   auto fetched = uid_fetch_full_message(folder->session, std::to_string(uid));
   if (!fetched) return fail(fmt::format("读取邮件失败：{}", fetched.error()));
-  const std::string* text = fetched->empty() ? nullptr : fetched->front().whole_message();
+  const std::string* text = fetched_message_text(*fetched, uid);
   if (!text) return fail("邮件已不存在");
   const std::string message = *text;
   folder->session.logout();

@@ -37,6 +37,11 @@ Result<DownloadedAttachment> download_attachment_blocking(const AccountConfig& a
 // two are the IMAP client's texts, unchanged.
 Result<std::vector<imap::FetchResponse>> uid_fetch_full_message(ImapSession& session,
                                                                 std::string_view uid);
+// The message text that answers a UID FETCH of `uid`: the first response with
+// that UID that carries BODY[]. Unsolicited FETCHes (another client changing
+// flags meanwhile) do not count. Null when none does.
+const std::string* fetched_message_text(const std::vector<imap::FetchResponse>& responses,
+                                        std::uint32_t uid);
 Result<void> uid_store_deleted(ImapSession& session, std::string_view uid_set);
 // UID EXPUNGE with UIDPLUS, else EXPUNGE. Error: "清理文件夹失败（EXPUNGE）：{}".
 Result<void> expunge_uids(ImapSession& session, std::string_view uid_set);
