@@ -6,7 +6,8 @@
 namespace tolvard {
 
 std::optional<std::vector<AttachmentContent>> attachment_contents(std::string_view raw, std::string_view unnamed) {
-  std::optional<ParsedMessage> message = parse_message(raw);
+  // Saved and forwarded files keep their bytes: a GBK CSV stays GBK.
+  std::optional<ParsedMessage> message = parse_message(raw, TextContent::as_sent);
   if (!message) return std::nullopt;
   std::vector<AttachmentContent> out;
   for (std::size_t index : message->attachments) {

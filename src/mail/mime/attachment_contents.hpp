@@ -10,8 +10,9 @@ namespace tolvard {
 
 struct AttachmentContent {
   std::string name;   // as decoded; `unnamed` when the part has no file name
-  std::string bytes;  // text parts: decoded UTF-8; binary: decoded bytes;
-                      // attached message: its raw text; multipart: empty
+  std::string bytes;  // the part's bytes with the transfer encoding undone (text
+                      // parts keep their charset); attached message: its raw
+                      // text; multipart: empty
 };
 
 // The attachment list of `raw` in message order, or nothing when `raw` is no
