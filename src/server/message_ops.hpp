@@ -28,6 +28,12 @@ Result<void> set_flag_blocking(const AccountConfig& account, const std::string& 
 Result<void> delete_mail_blocking(const AccountConfig& account, const std::string& password,
                                   const std::string& folder_key, std::uint32_t uid);
 
+// One message whole (a PEEK), for a download or a reopened draft; LOGOUT
+// once its text is in hand. Errors: open_folder's texts, "读取邮件失败：{}",
+// "邮件已不存在".
+Result<std::string> fetch_whole_message(const AccountConfig& account, const std::string& password,
+                                        const std::string& folder_key, std::uint32_t uid);
+
 Result<DownloadedAttachment> download_attachment_blocking(const AccountConfig& account,
                                                           const std::string& password,
                                                           const std::string& folder_key,

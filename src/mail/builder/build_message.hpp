@@ -25,7 +25,7 @@ struct Envelope {
 
 struct BuiltMessage {
   Envelope envelope;
-  std::string bytes;  // the whole message, CRLF line ends, no Bcc header
+  std::string bytes;  // the whole message, CRLF line ends, no Bcc header but a draft's
 };
 
 // "构建邮件失败：{cause}" for a build the builder itself refuses.
@@ -38,5 +38,12 @@ Result<BuiltMessage> build_message(std::string_view from_address, const OutMail&
                                    std::span<const ForwardedAttachment> extra_attachments,
                                    const std::optional<std::string>& message_id,
                                    std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+// A stored draft: as build_message with the draft's Message-ID, but the Bcc
+// header is written (RFC 5322 allows it in a draft), so a reopened draft
+// still has its blind copies.
+Result<BuiltMessage> build_draft_message(std::string_view from_address, const OutMail& out,
+                                         const std::string& message_id,
+                                         std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 }  // namespace tolvard

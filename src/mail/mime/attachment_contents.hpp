@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "mime/parsed_message.hpp"
+
 namespace tolvard {
 
 struct AttachmentContent {
@@ -20,5 +22,9 @@ struct AttachmentContent {
 // is present but empty gives the empty name.
 std::optional<std::vector<AttachmentContent>> attachment_contents(std::string_view raw,
                                                                   std::string_view unnamed);
+
+// The same from a message parsed with TextContent::as_sent; the contents are
+// moved out of its parts.
+std::vector<AttachmentContent> take_attachment_contents(ParsedMessage& message, std::string_view unnamed);
 
 }  // namespace tolvard
