@@ -17,6 +17,7 @@ packages=(
   fonts-noto-cjk
   # real peers started by the tests
   dovecot-imapd dovecot-lmtpd postfix gnome-keyring libsecret-tools dbus dbus-x11
+  cyrus-common sasl2-bin  # the second IMAP server; its imapd is unpacked below
   xvfb xauth openbox webkit2gtk-driver python3-gi python3-dbus gir1.2-glib-2.0
   # what the unpacked Exim (below) links against
   libdb5.3 libgnutls30 libgnutls-dane0 libidn12 libidn2-0 libnsl2 libpcre2-8-0
@@ -45,6 +46,19 @@ install_exim() {
       --shell /usr/sbin/nologin Debian-exim
 }
 
+# Cyrus's imapd comes from cyrus-imapd, whose install would remove Dovecot
+# (both provide imap-server): it is unpacked where the tests look for it.
+cyrus_imapd_dir=/opt/tolvard-lab/cyrus-imapd
+unpack_cyrus_imapd() {
+  [ -x "$cyrus_imapd_dir/usr/lib/cyrus/bin/imapd" ] && return 0
+  local tmp
+  tmp=$(mktemp -d)
+  (cd "$tmp" && apt-get download cyrus-imapd)
+  as_root mkdir -p "$cyrus_imapd_dir"
+  as_root dpkg-deb -x "$tmp"/cyrus-imapd_*.deb "$cyrus_imapd_dir"
+  rm -rf "$tmp"
+}
+
 missing=()
 # Use the machine's own Node.js when it has one (its npm may not be Debian's).
 command -v npm >/dev/null || packages+=(nodejs npm)
@@ -52,6 +66,7 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
+  unpack_cyrus_imapd
   install_exim
   exit 0
 fi
@@ -62,7 +77,8 @@ export DEBIAN_FRONTEND=noninteractive
 as_root apt-get update -q
 as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
 # The packages start system daemons we do not use; the tests start private ones.
-for svc in dovecot postfix; do
+for svc in dovecot postfix cyrus-imapd; do
   as_root sh -c "command -v service >/dev/null && service $svc stop >/dev/null 2>&1" || true
 done
+unpack_cyrus_imapd
 install_exim

@@ -28,6 +28,8 @@ std::string read_file(const std::filesystem::path& path);
 
 // A TCP port on 127.0.0.1 that was free a moment ago.
 int free_local_port();
+// Whether something accepts TCP connections on 127.0.0.1:port.
+bool local_port_accepts(int port);
 
 // True when something listens on address:port.
 bool port_accepts(const std::string& address, std::uint16_t port);
