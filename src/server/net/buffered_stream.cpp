@@ -51,7 +51,7 @@ Result<bool> BufferedStream::read_exact(std::size_t n, std::string& out) {
   while (n > 0) {
     if (begin_ == end_) {
       // Large reads skip the buffer: one copy straight into the result,
-      // grown step by step so an announced size is never filled ahead.
+      // grown step by step so an announced size is never allocated ahead.
       if (n >= in_.size()) {
         std::size_t old = out.size();
         std::size_t step = std::min<std::size_t>(n, 1u << 20);
