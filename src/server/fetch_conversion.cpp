@@ -1,12 +1,12 @@
 #include "fetch_conversion.hpp"
 
+#include <fmt/format.h>
+
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
-
-#include <fmt/format.h>
 
 #include "fetched_message.hpp"
 #include "mime/mail_item_from_fetch.hpp"
@@ -101,11 +101,9 @@ class Converter {
 
 }  // namespace
 
-std::size_t max_fetched_messages(std::size_t wanted) { return 2 * wanted + 16; }
-
 Result<std::vector<MailItem>> fetch_and_convert(const FetchCall& fetch, std::string_view folder_key,
                                                 std::size_t wanted) {
-  Converter converter(folder_key, max_fetched_messages(wanted));
+  Converter converter(folder_key, 2 * wanted + 16);
   auto done = fetch([&](imap::FetchResponse&& response) {
     return converter.push(to_fetched_message(std::move(response)));
   });
