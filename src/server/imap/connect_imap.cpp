@@ -81,8 +81,9 @@ Result<ImapSession> connect_imap(const AccountConfig& account, const std::string
   if (!user) return fail(fmt::format(kLoginFailed, user.error()));
   auto pass = imap::quote_string(password);
   if (!pass) return fail(fmt::format(kLoginFailed, pass.error()));
-  // Every buffer that holds the password is wiped as soon as the line is
-  // sent; a watcher's connection lives for days.
+  // The copies of the password made here (quoted, in the command, in its
+  // line and in the write buffer) are wiped as soon as the line is sent: a
+  // watcher's connection lives for days.
   std::string command;
   command.reserve(6 + user->size() + 1 + pass->size());
   command.append("LOGIN ").append(*user).append(" ").append(*pass);
