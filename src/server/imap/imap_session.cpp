@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "imap/quote.hpp"
+#include "imap/same_ascii_text.hpp"
 
 namespace tolvard {
 
@@ -22,8 +25,8 @@ Result<std::uint32_t> ImapSession::select(std::string_view mailbox) {
   return exists;
 }
 
-Result<std::vector<ListResponse>> ImapSession::list_all() {
-  auto reply = client_.run(R"(LIST "" *)");
+Result<std::vector<ListResponse>> ImapSession::list_all(bool special_use) {
+  auto reply = client_.run(special_use ? R"(LIST "" * RETURN (SPECIAL-USE))" : R"(LIST "" *)");
   if (!reply) return fail(reply.error());
   std::vector<ListResponse> out;
   for (auto& r : reply->data) {
@@ -103,19 +106,14 @@ void ImapSession::logout() {
   client_.stream().stream().close();
 }
 
-bool has_capability(ImapSession& session, std::string_view name) {
+bool capability_listed(const std::vector<std::string>& names, std::string_view name) {
+  return std::any_of(names.begin(), names.end(), [&](const std::string& have) { return same_ascii_text(have, name); });
+}
+
+Result<bool> has_capability(ImapSession& session, std::string_view name) {
   auto names = session.capabilities();
-  if (!names) return false;
-  auto is_auth = [](std::string_view s) {
-    return s.size() >= 5 && (s[0] | 0x20) == 'a' && (s[1] | 0x20) == 'u' && (s[2] | 0x20) == 't' &&
-           (s[3] | 0x20) == 'h' && s[4] == '=';
-  };
-  for (const auto& have : *names) {
-    if (is_auth(name) ? is_auth(have) && have.substr(5) == name.substr(5) : have == name) {
-      return true;
-    }
-  }
-  return false;
+  if (!names) return fail(names.error());
+  return capability_listed(*names, name);
 }
 
 }  // namespace tolvard

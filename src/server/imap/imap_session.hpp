@@ -22,8 +22,9 @@ class ImapSession {
 
   // SELECT with the quoted mailbox; the message count of its EXISTS reply.
   Result<std::uint32_t> select(std::string_view mailbox);
-  // LIST "" * in the server's order.
-  Result<std::vector<imap::ListResponse>> list_all();
+  // LIST "" * in the server's order; with special_use, LIST "" * RETURN
+  // (SPECIAL-USE) for the attributes RFC 6154 promises only on request.
+  Result<std::vector<imap::ListResponse>> list_all(bool special_use = false);
   // The capability atoms of the untagged CAPABILITY replies.
   Result<std::vector<std::string>> capabilities();
   // "FETCH {set} {items}" / "UID FETCH {set} {items}": the FETCH responses.
@@ -60,9 +61,12 @@ inline void logout(ImapSession& session) { session.logout(); }
 // address and the password; identifies the client with ID when offered.
 Result<ImapSession> connect_imap(const AccountConfig& account, const std::string& password);
 
-// Asks the server (CAPABILITY, every call). Names beginning "AUTH=" in any
-// case compare as a mechanism; others exactly, case-sensitively. A failure
-// counts as absent.
-bool has_capability(ImapSession& session, std::string_view name);
+// Whether the capability atoms hold `name`, compared without regard to
+// ASCII case (RFC 3501 §9).
+bool capability_listed(const std::vector<std::string>& names, std::string_view name);
+
+// Asks the server (CAPABILITY, every call). An error when the list could
+// not be read: nothing may then be concluded from a capability's absence.
+Result<bool> has_capability(ImapSession& session, std::string_view name);
 
 }  // namespace tolvard

@@ -1,0 +1,63 @@
+#include "requested_fetches.hpp"
+
+#include <charconv>
+#include <limits>
+#include <unordered_map>
+#include <utility>
+
+namespace tolvard {
+namespace {
+
+using Range = std::pair<std::uint32_t, std::uint32_t>;
+
+std::uint32_t set_number(std::string_view text) {
+  if (text == "*") return std::numeric_limits<std::uint32_t>::max();
+  std::uint32_t n = 0;
+  std::from_chars(text.data(), text.data() + text.size(), n);
+  return n;
+}
+
+std::vector<Range> parse_set(std::string_view set) {
+  std::vector<Range> out;
+  while (!set.empty()) {
+    std::size_t comma = set.find(',');
+    std::string_view item = set.substr(0, comma);
+    set.remove_prefix(comma == std::string_view::npos ? set.size() : comma + 1);
+    std::size_t colon = item.find(':');
+    std::uint32_t a = set_number(item.substr(0, colon));
+    std::uint32_t b = colon == std::string_view::npos ? a : set_number(item.substr(colon + 1));
+    out.emplace_back(std::min(a, b), std::max(a, b));
+  }
+  return out;
+}
+
+bool in_set(const std::vector<Range>& set, std::uint32_t n) {
+  for (auto [first, last] : set) {
+    if (n >= first && n <= last) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<imap::FetchResponse> requested_fetches(std::vector<imap::FetchResponse> responses,
+                                                   const FetchRequest& request) {
+  const std::vector<Range> set = parse_set(request.set);
+  std::vector<imap::FetchResponse> out;
+  std::unordered_map<std::uint32_t, std::size_t> place_of_uid;
+  for (auto& r : responses) {
+    if (request.by_uid && !r.uid) continue;
+    if (!in_set(set, request.by_uid ? *r.uid : r.sequence)) continue;
+    if (request.whole_message && !r.whole_message()) continue;
+    const std::uint32_t uid = r.uid.value_or(r.sequence);
+    auto [at, first_time] = place_of_uid.try_emplace(uid, out.size());
+    if (first_time) {
+      out.push_back(std::move(r));
+    } else {
+      out[at->second] = std::move(r);
+    }
+  }
+  return out;
+}
+
+}  // namespace tolvard
