@@ -132,8 +132,10 @@ xlist-sent: Sent
 xlist-drafts: Drafts
 xlist-junk: Junk
 xlist-trash: Trash
-# Special-use attributes only when asked for (RFC 6154).
+# Special-use attributes only when asked for (RFC 6154); tests may delete
+# the special-use mailboxes the lab creates (only \Important stays protected).
 specialusealways: 0
+specialuse_protect: \Important
 # Failed logins of the tests must not slow them down.
 failedloginpause: 0
 # No idled: IDLE polls once a second, or is not offered at all with 0.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 
 #include "drafts.hpp"
@@ -165,6 +166,70 @@ TEST_F(FakeServerTest, FolderRolesWithoutAttributesPreferWholeNames) {
     // LIST-EXTENDED servers are asked for the attributes too.
     EXPECT_EQ(sent(fake, R"(LIST "" * RETURN (SPECIAL-USE))"), caps != "IMAP4rev1 MOVE") << caps;
   }
+}
+
+// A CAPABILITY reply that cannot be read leaves the exchange out of step:
+// the operation fails with its text and nothing more is sent, above all no
+// plain EXPUNGE, which would remove other clients' \Deleted messages too.
+TEST_F(FakeServerTest, UnreadableCapabilityReplyEndsTheSession) {
+  const std::string unreadable = "* CAPABILITY (IMAP4rev1";
+  {
+    FakeImap fake(*ca_);  // the ID check after LOGIN
+    fake.reply("CAPABILITY", {unreadable, "{tag} OK done"});
+    fake.start();
+    auto r = fetch_folder_blocking(fake.account(), "pw", "inbox", std::nullopt);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "打开文件夹失败：Unable to parse status response");
+    EXPECT_EQ(fake.commands(), (std::vector<std::string>{R"(LOGIN "fake@tolvard.test" "pw")", "CAPABILITY"}));
+  }
+  struct Case {
+    std::vector<std::string> reply;
+    std::string error;
+    bool logs_out;
+  } cases[] = {
+      {{unreadable, "{tag} OK done"}, "清理文件夹失败（EXPUNGE）：Unable to parse status response", false},
+      {{"{tag} NO busy"}, "清理文件夹失败（EXPUNGE）：No Response: busy", true},
+  };
+  for (const auto& c : cases) {
+    FakeImap fake(*ca_);  // the UIDPLUS check after the STORE
+    fake.login_done = "OK [CAPABILITY IMAP4rev1] Logged in";
+    fake.capabilities = "IMAP4rev1";
+    auto stored = std::make_shared<bool>(false);
+    fake.on("UID STORE", [stored](lab::PeerConnection& conn, const std::string& tag, const std::string&) {
+      *stored = true;
+      conn.send(tag + " OK stored\r\n");
+      return true;
+    });
+    fake.on("CAPABILITY", [stored, c, caps = fake.capabilities](lab::PeerConnection& conn, const std::string& tag,
+                                                                const std::string&) {
+      std::string out;
+      for (std::string line : *stored ? c.reply : std::vector<std::string>{"* CAPABILITY " + caps, "{tag} OK done"}) {
+        if (auto at = line.find("{tag}"); at != std::string::npos) line.replace(at, 5, tag);
+        out += line + "\r\n";
+      }
+      conn.send(out);
+      return true;
+    });
+    fake.start();
+    auto r = delete_mail_blocking(fake.account(), "pw", "inbox", 7);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), c.error);
+    auto cmds = fake.commands();
+    EXPECT_FALSE(sent(fake, "EXPUNGE")) << c.error;
+    EXPECT_FALSE(sent(fake, "UID EXPUNGE")) << c.error;
+    EXPECT_EQ(cmds.back(), c.logs_out ? "LOGOUT" : "CAPABILITY") << c.error;
+  }
+}
+
+// IMAP cannot carry a NUL: a mailbox name that holds one is not sent.
+TEST_F(FakeServerTest, MailboxNameWithNulIsRefused) {
+  FakeImap fake(*ca_);
+  fake.mailboxes = {"* LIST (\\Trash) \"/\" {6}\r\n" + std::string("Tr\0ash", 6)};
+  fake.start();
+  auto r = fetch_folder_blocking(fake.account(), "pw", "trash", std::nullopt);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "打开文件夹失败：Invalid character in input: \\0");
+  EXPECT_FALSE(sent(fake, "SELECT"));
 }
 
 TEST_F(FakeServerTest, RefusedMoveFallsBackToCopySilently) {

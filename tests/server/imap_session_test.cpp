@@ -1,7 +1,9 @@
 // Logging in and finding folders on Dovecot and Cyrus.
 #include <gtest/gtest.h>
 
+#include "folder_fetch.hpp"
 #include "folder_role.hpp"
+#include "message_ops.hpp"
 #include "imap/imap_session.hpp"
 #include "imap_lab_fixture.hpp"
 
@@ -72,6 +74,36 @@ TEST_P(SessionTest, SelectOfMissingMailboxIsTheServersNo) {
 }
 
 TOLVARD_ON_EVERY_IMAP_SERVER(SessionTest);
+
+// Cyrus lists alphabetically, in lower case, and the attributes only when
+// asked: archive folders whose names hold "Sent" and "Trash" come first.
+class CyrusArchiveTest : public ImapLab {};
+
+TEST_P(CyrusArchiveTest, ArchiveFoldersAreNotTheSentAndTrashFolders) {
+  AccountConfig a = new_account();
+  for (const char* gone : {"Drafts", "Junk"}) cyrus().delete_mailbox(a.address, gone);
+  for (const char* archive : {"Archive/Sent 2019", "Archive/Trash 2019"}) cyrus().create_mailbox(a.address, archive);
+  server().put_message(a.address, "Archive/Trash 2019", text_message("archived"));
+  server().put_message(a.address, "INBOX", text_message("unwanted"));
+
+  auto s = connect_imap(a, "secret");
+  ASSERT_TRUE(s) << s.error();
+  EXPECT_EQ(resolve_folder(*s, "sent"), "Sent");
+  EXPECT_EQ(resolve_folder(*s, "trash"), "Trash");
+  s->logout();
+
+  ASSERT_TRUE(delete_mail_blocking(a, "secret", "inbox", 1));
+  auto trash = fetch_folder_blocking(a, "secret", "trash", std::nullopt);
+  ASSERT_TRUE(trash) << trash.error();
+  ASSERT_EQ(trash->size(), 1u);
+  EXPECT_EQ((*trash)[0].subject, "unwanted");
+  // A delete in the trash view removes the trash's message, not the archive's.
+  ASSERT_TRUE(delete_mail_blocking(a, "secret", "trash", (*trash)[0].uid));
+  EXPECT_TRUE(server().messages(a.address, "Trash").empty());
+  ASSERT_EQ(server().messages(a.address, "Archive/Trash 2019").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(, CyrusArchiveTest, ::testing::Values(ImapServer::cyrus), imap_server_name);
 
 }  // namespace
 }  // namespace tolvard
