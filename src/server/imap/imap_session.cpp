@@ -79,6 +79,12 @@ Result<std::vector<std::uint32_t>> ImapSession::uid_search(std::string_view crit
   return out;
 }
 
+Result<std::vector<Response>> ImapSession::noop() {
+  auto reply = client_.run("NOOP");
+  if (!reply) return fail(reply.error());
+  return std::move(reply->data);
+}
+
 Result<void> ImapSession::command(std::string_view command) {
   auto reply = client_.run(command);
   if (!reply) return fail(reply.error());

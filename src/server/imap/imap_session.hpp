@@ -32,6 +32,8 @@ class ImapSession {
   Result<std::vector<imap::FetchResponse>> uid_fetch(std::string_view set, std::string_view items);
   // "UID SEARCH {criteria}": the numbers of the SEARCH responses.
   Result<std::vector<std::uint32_t>> uid_search(std::string_view criteria);
+  // NOOP: the untagged responses it brought (EXISTS, EXPUNGE, ...).
+  Result<std::vector<imap::Response>> noop();
   // Any command whose data is not used (STORE, COPY, MOVE, EXPUNGE, ...).
   Result<void> command(std::string_view command);
 
