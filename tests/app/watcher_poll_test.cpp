@@ -39,6 +39,17 @@ bool eventually(const std::function<bool()>& ok, int seconds = 10) {
   return ok();
 }
 
+// Sets the watcher's stop flag; true once its thread has let go of it.
+bool stop_and_wait(Watchers& watchers, const std::string& id) {
+  StopFlag flag;
+  {
+    std::lock_guard lock(watchers.lock);
+    flag = watchers.by_account.at(id);
+  }
+  flag->store(true);
+  return eventually([&] { return flag.use_count() == 2; });  // ours and the registry's
+}
+
 WatchTimings short_timings() {
   WatchTimings t;
   t.idle_timeout = std::chrono::milliseconds(1500);
@@ -89,13 +100,7 @@ TEST_F(WatcherPollTest, CountsArrivalsAcrossExpungesAndNeverSendsIdle) {
   EXPECT_EQ(events.count(), 1u);
   EXPECT_EQ(events.payloads.at(0), "\"fake@tolvard.test\"");
 
-  StopFlag flag;
-  {
-    std::lock_guard lock(watchers->lock);
-    flag = watchers->by_account.at(account.id);
-  }
-  flag->store(true);
-  EXPECT_TRUE(eventually([&] { return flag.use_count() == 2; }));  // ours and the registry's
+  EXPECT_TRUE(stop_and_wait(*watchers, account.id));
   auto cmds = fake.commands();
   EXPECT_EQ(std::count(cmds.begin(), cmds.end(), "IDLE"), 0);
   EXPECT_EQ(cmds.back(), "LOGOUT");
@@ -125,13 +130,7 @@ TEST_F(WatcherPollTest, NewMailOnCyrusWithoutIdle) {
   cyrus.put_message(user, "INBOX", "From: a@tolvard.test\r\nSubject: polled\r\n\r\nhi\r\n");
   EXPECT_TRUE(eventually([&] { return events.count() == 1; }));
 
-  StopFlag flag;
-  {
-    std::lock_guard lock(watchers->lock);
-    flag = watchers->by_account.at(account.id);
-  }
-  flag->store(true);
-  EXPECT_TRUE(eventually([&] { return flag.use_count() == 2; }));
+  EXPECT_TRUE(stop_and_wait(*watchers, account.id));
   EXPECT_TRUE(open_password_entry(user)->delete_credential());
 }
 
