@@ -19,9 +19,32 @@ packages=(
   dovecot-imapd dovecot-lmtpd postfix gnome-keyring libsecret-tools dbus dbus-x11
   cyrus-common sasl2-bin  # the second IMAP server; its imapd is unpacked below
   xvfb xauth openbox webkit2gtk-driver python3-gi python3-dbus gir1.2-glib-2.0
+  # what the unpacked Exim (below) links against
+  libdb5.3 libgnutls30 libgnutls-dane0 libidn12 libidn2-0 libnsl2 libpcre2-8-0
   # the page's browser tests (Node.js and npm come with the machine; see below)
   chromium
 )
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+# Exim 4, the tests' second MTA. Installing it would remove Postfix (both
+# provide mail-transport-agent), so its packages are unpacked into a folder
+# of their own and the tests run the binary from there.
+exim_root=/opt/tolvard-lab/exim4
+install_exim() {
+  [ -x "$exim_root/usr/sbin/exim4" ] || {
+    local tmp
+    tmp=$(mktemp -d)
+    (cd "$tmp" && chmod 777 . && apt-get download exim4-daemon-light exim4-base)
+    as_root mkdir -p "$exim_root"
+    for deb in "$tmp"/*.deb; do as_root dpkg-deb -x "$deb" "$exim_root"; done
+    rm -rf "$tmp"
+  }
+  # The binary has this user name compiled in.
+  getent passwd Debian-exim >/dev/null ||
+    as_root useradd --system --user-group --no-create-home --home-dir /nonexistent \
+      --shell /usr/sbin/nologin Debian-exim
+}
 
 # Cyrus's imapd comes from cyrus-imapd, whose install would remove Dovecot
 # (both provide imap-server): it is unpacked where the tests look for it.
@@ -36,8 +59,6 @@ unpack_cyrus_imapd() {
   rm -rf "$tmp"
 }
 
-as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
-
 missing=()
 # Use the machine's own Node.js when it has one (its npm may not be Debian's).
 command -v npm >/dev/null || packages+=(nodejs npm)
@@ -46,6 +67,7 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -eq 0 ]; then
   unpack_cyrus_imapd
+  install_exim
   exit 0
 fi
 
@@ -59,3 +81,4 @@ for svc in dovecot postfix cyrus-imapd; do
   as_root sh -c "command -v service >/dev/null && service $svc stop >/dev/null 2>&1" || true
 done
 unpack_cyrus_imapd
+install_exim
