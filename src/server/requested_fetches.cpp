@@ -1,5 +1,6 @@
 #include "requested_fetches.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <unordered_map>
@@ -31,24 +32,25 @@ std::vector<Range> parse_set(std::string_view set) {
   return out;
 }
 
-bool in_set(const std::vector<Range>& set, std::uint32_t n) {
-  for (auto [first, last] : set) {
-    if (n >= first && n <= last) return true;
-  }
-  return false;
-}
-
 }  // namespace
+
+FetchAnswerTest::FetchAnswerTest(const FetchRequest& request)
+    : ranges_(parse_set(request.set)), by_uid_(request.by_uid), whole_message_(request.whole_message) {}
+
+bool FetchAnswerTest::answers(const imap::FetchResponse& r) const {
+  if (by_uid_ && !r.uid) return false;
+  if (whole_message_ && !r.whole_message()) return false;
+  const std::uint32_t n = by_uid_ ? *r.uid : r.sequence;
+  return std::any_of(ranges_.begin(), ranges_.end(), [n](Range range) { return n >= range.first && n <= range.second; });
+}
 
 std::vector<imap::FetchResponse> requested_fetches(std::vector<imap::FetchResponse> responses,
                                                    const FetchRequest& request) {
-  const std::vector<Range> set = parse_set(request.set);
+  const FetchAnswerTest test(request);
   std::vector<imap::FetchResponse> out;
   std::unordered_map<std::uint32_t, std::size_t> place_of_uid;
   for (auto& r : responses) {
-    if (request.by_uid && !r.uid) continue;
-    if (!in_set(set, request.by_uid ? *r.uid : r.sequence)) continue;
-    if (request.whole_message && !r.whole_message()) continue;
+    if (!test.answers(r)) continue;
     const std::uint32_t uid = r.uid.value_or(r.sequence);
     auto [at, first_time] = place_of_uid.try_emplace(uid, out.size());
     if (first_time) {

@@ -5,6 +5,7 @@
 // the cache, whose rows are keyed by UID.
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "imap/response.hpp"
@@ -19,6 +20,18 @@ struct FetchRequest {
   bool by_uid = false;
   // Only responses that carry the whole message (BODY[]) are answers.
   bool whole_message = false;
+};
+
+// The test for one response, for a caller that takes responses as they come.
+class FetchAnswerTest {
+ public:
+  explicit FetchAnswerTest(const FetchRequest& request);
+  bool answers(const imap::FetchResponse& response) const;
+
+ private:
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;
+  bool by_uid_;
+  bool whole_message_;
 };
 
 // The answers in arrival order, one per UID: a repeated UID keeps its first
