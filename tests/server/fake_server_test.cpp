@@ -153,9 +153,10 @@ TEST_F(FakeServerTest, FolderRolesFromRequestedLowerCaseAttributes) {
 }
 
 TEST_F(FakeServerTest, FolderRolesWithoutAttributesPreferWholeNames) {
-  for (std::string caps : {"IMAP4rev1 MOVE", "IMAP4rev1 MOVE list-extended"}) {
+  for (std::string caps : {"IMAP4rev1 MOVE NAMESPACE", "IMAP4rev1 MOVE NAMESPACE list-extended"}) {
     FakeImap fake(*ca_);
     fake.capabilities = caps;
+    fake.reply("NAMESPACE", {R"(* NAMESPACE (("INBOX." ".")) NIL NIL)", "{tag} OK done"});
     fake.mailboxes = {R"(* LIST () "." INBOX)", R"(* LIST () "." "INBOX.Archive.Sent 2019")",
                       R"(* LIST () "." "INBOX.Archive.Trash 2019")", R"(* LIST () "." INBOX.Sent)",
                       R"(* LIST () "." INBOX.Trash)"};
@@ -164,7 +165,7 @@ TEST_F(FakeServerTest, FolderRolesWithoutAttributesPreferWholeNames) {
     ASSERT_TRUE(r) << r.error();
     EXPECT_TRUE(sent(fake, R"(UID MOVE 7 "INBOX.Trash")")) << caps;
     // LIST-EXTENDED servers are asked for the attributes too.
-    EXPECT_EQ(sent(fake, R"(LIST "" * RETURN (SPECIAL-USE))"), caps != "IMAP4rev1 MOVE") << caps;
+    EXPECT_EQ(sent(fake, R"(LIST "" * RETURN (SPECIAL-USE))"), caps != "IMAP4rev1 MOVE NAMESPACE") << caps;
   }
 }
 

@@ -35,6 +35,18 @@ Result<std::vector<ListResponse>> ImapSession::list_all(bool special_use) {
   return out;
 }
 
+Result<std::vector<NamespaceResponse::Namespace>> ImapSession::personal_namespaces() {
+  auto reply = client_.run("NAMESPACE");
+  if (!reply) return fail(reply.error());
+  std::vector<NamespaceResponse::Namespace> out;
+  for (auto& r : reply->data) {
+    if (auto* n = std::get_if<NamespaceResponse>(&r)) {
+      for (auto& ns : n->personal) out.push_back(std::move(ns));
+    }
+  }
+  return out;
+}
+
 Result<std::vector<std::string>> ImapSession::capabilities() {
   auto reply = client_.run("CAPABILITY");
   if (!reply) return fail(reply.error());

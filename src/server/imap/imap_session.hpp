@@ -25,6 +25,8 @@ class ImapSession {
   // LIST "" * in the server's order; with special_use, LIST "" * RETURN
   // (SPECIAL-USE) for the attributes RFC 6154 promises only on request.
   Result<std::vector<imap::ListResponse>> list_all(bool special_use = false);
+  // NAMESPACE: the personal namespaces.
+  Result<std::vector<imap::NamespaceResponse::Namespace>> personal_namespaces();
   // The capability atoms of the untagged CAPABILITY replies.
   Result<std::vector<std::string>> capabilities();
   // "FETCH {set} {items}" / "UID FETCH {set} {items}": the FETCH responses.
