@@ -225,13 +225,16 @@ TEST_F(FakeServerTest, UnreadableCapabilityReplyEndsTheSession) {
 
 // IMAP cannot carry a NUL: a mailbox name that holds one is not sent.
 TEST_F(FakeServerTest, MailboxNameWithNulIsRefused) {
-  FakeImap fake(*ca_);
-  fake.mailboxes = {"* LIST (\\Trash) \"/\" {6}\r\n" + std::string("Tr\0ash", 6)};
-  fake.start();
-  auto r = fetch_folder_blocking(fake.account(), "pw", "trash", std::nullopt);
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "打开文件夹失败：Invalid character in input: \\0");
-  EXPECT_FALSE(sent(fake, "SELECT"));
+  const std::string name("Tr\0ash", 6);
+  for (const std::string& listed : {"{6}\r\n" + name, "\"" + name + "\""}) {
+    FakeImap fake(*ca_);
+    fake.mailboxes = {"* LIST (\\Trash) \"/\" " + listed};
+    fake.start();
+    auto r = fetch_folder_blocking(fake.account(), "pw", "trash", std::nullopt);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "打开文件夹失败：Invalid character in input: \\0");
+    EXPECT_FALSE(sent(fake, "SELECT"));
+  }
 }
 
 TEST_F(FakeServerTest, RefusedMoveFallsBackToCopySilently) {
