@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "imap/imap_session.hpp"
+#include "imap/same_ascii_text.hpp"
 #include "future_steps.hpp"
 #include "json/json_writer.hpp"
 #include "net/io_limits.hpp"
@@ -140,16 +141,7 @@ bool watch_inbox(const WatcherContext& context, ImapSession& session) {
 
 }  // namespace
 
-bool is_keep_alive_line(std::string_view line) {
-  constexpr std::string_view keep_alive = "* ok still here";
-  if (line.size() != keep_alive.size()) return false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    char c = line[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != keep_alive[i]) return false;
-  }
-  return true;
-}
+bool is_keep_alive_line(std::string_view line) { return imap::same_ascii_text(line, "* ok still here"); }
 
 void watch_account(WatcherContext context) {
   while (!stopped(context)) {
