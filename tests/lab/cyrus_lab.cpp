@@ -115,8 +115,8 @@ idlesocket: {d}/socket/idle
 notifysocket: {d}/socket/notify
 sievedir: {d}/sieve
 virtdomains: userid
-unixhierarchysep: yes
-altnamespace: yes
+unixhierarchysep: {alt}
+altnamespace: {alt}
 allowplaintext: yes
 sasl_pwcheck_method: auxprop
 sasl_auxprop_plugin: sasldb
@@ -141,7 +141,9 @@ failedloginpause: 0
 # No idled: IDLE polls once a second, or is not offered at all with 0.
 imapidlepoll: {poll}
 )",
-                                 fmt::arg("d", d.string()), fmt::arg("poll", options.idle ? 1 : 0));
+                                 fmt::arg("d", d.string()), fmt::arg("poll", options.idle ? 1 : 0),
+                                 fmt::arg("alt", options.alt_namespace ? "yes" : "no"));
+  if (!options.special_use) conf += "suppress_capabilities: SPECIAL-USE LIST-EXTENDED\n";
   write_file(dir_ / "imapd.conf", conf);
 }
 

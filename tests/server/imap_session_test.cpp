@@ -103,6 +103,24 @@ TEST_P(CyrusArchiveTest, ArchiveFoldersAreNotTheSentAndTrashFolders) {
   ASSERT_EQ(server().messages(a.address, "Archive/Trash 2019").size(), 1u);
 }
 
+// Without special-use, on a server whose personal mailboxes live below
+// "INBOX.": the whole names below the namespace decide.
+TEST_P(CyrusArchiveTest, WholeNamesBelowThePersonalNamespace) {
+  const std::string user = "inbox-style@tolvard.test";
+  lab::CyrusLab inbox_style(ca(), {{user, "secret"}}, {.alt_namespace = false, .special_use = false});
+  for (const char* archive : {"INBOX.Archive.Sent 2019", "INBOX.Archive.Trash 2019"}) {
+    inbox_style.create_mailbox(user, archive);
+  }
+  AccountConfig a = account_for(user);
+  a.imap_port = inbox_style.imaps_port();
+  auto s = connect_imap(a, "secret");
+  ASSERT_TRUE(s) << s.error();
+  EXPECT_EQ(has_capability(*s, "SPECIAL-USE"), false);
+  EXPECT_EQ(resolve_folder(*s, "sent"), "INBOX.Sent");
+  EXPECT_EQ(resolve_folder(*s, "trash"), "INBOX.Trash");
+  s->logout();
+}
+
 INSTANTIATE_TEST_SUITE_P(, CyrusArchiveTest, ::testing::Values(ImapServer::cyrus), imap_server_name);
 
 }  // namespace
