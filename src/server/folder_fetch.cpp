@@ -37,14 +37,17 @@ Result<std::vector<MailItem>> fetch_folder_blocking(const AccountConfig& account
   const std::string set = newest_sequence_set(folder->exists, take);
   auto fetched = session.fetch(set, "(UID FLAGS BODY.PEEK[])");
   if (!fetched) return fail(fmt::format("读取邮件失败：{}", fetched.error()));
-  auto answers = requested_fetches(std::move(*fetched), {.set = set, .whole_message = true});
+  // Only the answers to this FETCH reach the cache, one per UID.
+  const FetchAnswerTest answers({.set = set, .whole_message = true});
   std::vector<MailItem> items;
-  items.reserve(answers.size());
-  for (auto& response : answers) {
+  items.reserve(fetched->size());
+  for (auto& response : *fetched) {
+    if (!answers.answers(response)) continue;
     if (auto item = mail_item_from_fetch(to_fetched_message(std::move(response)), folder_key)) {
       items.push_back(std::move(*item));
     }
   }
+  keep_last_per_uid(items);
   session.logout();
   sort_mail_items_by_uid_desc(items);
   return items;

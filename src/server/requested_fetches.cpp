@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
-#include <unordered_map>
 #include <utility>
 
 namespace tolvard {
@@ -47,19 +46,9 @@ bool FetchAnswerTest::answers(const imap::FetchResponse& r) const {
 std::vector<imap::FetchResponse> requested_fetches(std::vector<imap::FetchResponse> responses,
                                                    const FetchRequest& request) {
   const FetchAnswerTest test(request);
-  std::vector<imap::FetchResponse> out;
-  std::unordered_map<std::uint32_t, std::size_t> place_of_uid;
-  for (auto& r : responses) {
-    if (!test.answers(r)) continue;
-    const std::uint32_t uid = r.uid.value_or(r.sequence);
-    auto [at, first_time] = place_of_uid.try_emplace(uid, out.size());
-    if (first_time) {
-      out.push_back(std::move(r));
-    } else {
-      out[at->second] = std::move(r);
-    }
-  }
-  return out;
+  std::erase_if(responses, [&](const imap::FetchResponse& r) { return !test.answers(r); });
+  keep_last_per_key(responses, [](const imap::FetchResponse& r) { return r.uid.value_or(r.sequence); });
+  return responses;
 }
 
 }  // namespace tolvard

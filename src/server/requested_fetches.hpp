@@ -5,10 +5,12 @@
 // the cache, whose rows are keyed by UID.
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "imap/response.hpp"
+#include "records.hpp"
 
 namespace tolvard {
 
@@ -34,9 +36,31 @@ class FetchAnswerTest {
   bool whole_message_;
 };
 
-// The answers in arrival order, one per UID: a repeated UID keeps its first
-// place and takes the content of its last response. A response without a
-// UID counts by its sequence number, as its converted item does.
+// One entry per key, in arrival order: a repeated key keeps its first place
+// and takes the content of its last entry.
+template <class T, class KeyOf>
+void keep_last_per_key(std::vector<T>& entries, KeyOf key_of) {
+  std::unordered_map<std::uint32_t, std::size_t> place;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    auto [at, first_time] = place.try_emplace(key_of(entries[i]), kept);
+    if (first_time) {
+      if (kept != i) entries[kept] = std::move(entries[i]);
+      ++kept;
+    } else {
+      entries[at->second] = std::move(entries[i]);
+    }
+  }
+  entries.resize(kept);
+}
+
+// Converted messages, one per UID (the cache's key), the last one winning.
+inline void keep_last_per_uid(std::vector<MailItem>& items) {
+  keep_last_per_key(items, [](const MailItem& m) { return m.uid; });
+}
+
+// The answers in arrival order, one per UID. A response without a UID
+// counts by its sequence number, as its converted item does.
 std::vector<imap::FetchResponse> requested_fetches(std::vector<imap::FetchResponse> responses,
                                                    const FetchRequest& request);
 
