@@ -6,6 +6,7 @@
 
 #include "fetch_conversion.hpp"
 #include "open_folder.hpp"
+#include "requested_fetches.hpp"
 
 namespace tolvard {
 
@@ -33,10 +34,18 @@ Result<std::vector<MailItem>> fetch_folder_blocking(const AccountConfig& account
     return std::vector<MailItem>{};
   }
   const std::string set = newest_sequence_set(folder->exists, take);
+  // Only the answers to this FETCH reach the cache, one per UID.
+  const FetchAnswerTest answers({.set = set, .whole_message = true});
   auto items = fetch_and_convert(
-      [&](const ImapSession::FetchSink& sink) { return session.fetch_each(set, "(UID FLAGS BODY.PEEK[])", sink); },
+      [&](const ImapSession::FetchSink& convert) {
+        return session.fetch_each(set, "(UID FLAGS BODY.PEEK[])", [&](imap::FetchResponse&& response) -> Result<void> {
+          if (!answers.answers(response)) return {};
+          return convert(std::move(response));
+        });
+      },
       folder_key, std::min(take, folder->exists));
   if (!items) return fail(fmt::format("读取邮件失败：{}", items.error()));
+  keep_last_per_uid(*items);
   session.logout();
   sort_mail_items_by_uid_desc(*items);
   return items;

@@ -16,6 +16,8 @@
 
 namespace tolvard::imap {
 
+class CommandBudget;
+
 struct CommandReply {
   std::vector<Response> data;  // untagged responses, in arrival order
   StatusResponse done;         // the tagged OK
@@ -37,6 +39,7 @@ class ImapClient {
   // stream's texts, "Unable to parse status response",
   // "Encountered unexpected parse response" (a continuation or a foreign tag),
   // and the texts of a command beyond its CommandLimits.
+  // Any error but a tagged NO or BAD leaves the connection broken.
   Result<CommandReply> run(std::string_view command);
   // The same, handing each untagged response to `sink` as it arrives
   // instead of collecting them; the reply's data stays empty.
@@ -60,6 +63,11 @@ class ImapClient {
   Result<Response> read_response();
   Result<void> send_line(std::string_view line);
 
+  // After a reply that could not be read, where the server is in its
+  // exchange is unknown: nothing more is sent, and every later command fails
+  // at once with the text of that first failure.
+  bool broken() const { return !broken_.empty(); }
+
   net::BufferedStream& stream() { return stream_; }
   const ParseLimits& limits() const { return limits_; }
   std::uint32_t commands_sent() const { return tag_counter_; }
@@ -67,6 +75,11 @@ class ImapClient {
  private:
   std::string next_tag();
   Result<CommandReply> finish(const std::string& tag, const ResponseSink* sink);
+  // One response of a command, counted against its budget.
+  Result<Response> read_counted(CommandBudget& budget);
+  std::unexpected<std::string> break_with(std::string error);
+
+  std::string broken_;
 
   net::BufferedStream stream_;
   ParseLimits limits_;
