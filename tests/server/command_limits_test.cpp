@@ -98,6 +98,10 @@ TEST_F(CommandLimitsTest, CommandsBeyondTheirLimitsFailWithTheirTexts) {
     auto r = s->fetch("1:3", "(UID FLAGS BODY.PEEK[])");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), c.error);
+    // The rest of the reply is unread: the session is not used again.
+    auto next = s->select("INBOX");
+    ASSERT_FALSE(next);
+    EXPECT_EQ(next.error(), c.error);
   }
 }
 
