@@ -151,8 +151,9 @@ TEST(LenientBase64, DecodesAndCountsAwkwardInput) {
   }
 }
 
-// The decoder takes four characters at a time where it can; on any mix of
-// symbols, padding and junk it must agree with the plain one-character walk.
+// The decoder takes four characters at a time where it can and the size is
+// counted in blocks of 64 bytes; on any mix of symbols, padding and junk,
+// across block edges, both must agree with the plain one-character walk.
 TEST(LenientBase64, FastPathAgreesWithTheCharacterWalk) {
   const auto walk = [](std::string_view encoded) {
     const std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -179,7 +180,7 @@ TEST(LenientBase64, FastPathAgreesWithTheCharacterWalk) {
   std::mt19937 random(14);
   const std::string pieces = "QUJD/+z09=\r\n *";
   for (int round = 0; round < 3000; ++round) {
-    std::string encoded(random() % 40, 'A');
+    std::string encoded(random() % 300, 'A');
     for (auto& c : encoded) c = pieces[random() % (random() % 3 == 0 ? pieces.size() : 7)];
     ASSERT_EQ(decode_base64_lenient(encoded), walk(encoded)) << encoded;
     ASSERT_EQ(base64_decoded_size_lenient(encoded), walk(encoded).size()) << encoded;

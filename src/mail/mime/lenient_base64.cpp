@@ -1,6 +1,11 @@
 #include "mime/lenient_base64.hpp"
 
 #include <array>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tolvard {
 namespace {
@@ -25,19 +30,92 @@ constexpr std::uint64_t bytes_of(std::uint64_t symbols) {
   return symbols / 4 * 3 + tail[symbols % 4];
 }
 
+// Whether `c` is one of the 64 alphabet characters, by arithmetic the
+// compiler can run on many bytes at once (a table lookup it cannot).
+constexpr unsigned char is_symbol(unsigned char c) {
+  return (static_cast<unsigned char>((c | 0x20) - 'a') < 26) | (static_cast<unsigned char>(c - '0') < 10) |
+         (c == '+') | (c == '/');
+}
+
+// Bits set in a mask that has few of them.
+unsigned sparse_popcount(std::uint64_t bits) {
+  unsigned n = 0;
+  for (; bits != 0; bits &= bits - 1) ++n;
+  return n;
+}
+
+// Bit i of `symbol_bits` / `pad_bits` set where byte i of the `count` <= 64
+// at `p` is an alphabet character / a '='.
+void classify(const unsigned char* p, std::size_t count, std::uint64_t& symbol_bits, std::uint64_t& pad_bits) {
+#if defined(__SSE2__)
+  if (count == 64) {
+    for (int part = 0; part < 4; ++part) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+      // Unsigned a <= b as min(a, b) == a.
+      const auto at_most = [](__m128i a, char b) { return _mm_cmpeq_epi8(_mm_min_epu8(a, _mm_set1_epi8(b)), a); };
+      const __m128i letter = at_most(_mm_sub_epi8(_mm_or_si128(x, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 25);
+      const __m128i digit = at_most(_mm_sub_epi8(x, _mm_set1_epi8('0')), 9);
+      const __m128i sign = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('+')), _mm_cmpeq_epi8(x, _mm_set1_epi8('/')));
+      const __m128i symbol = _mm_or_si128(_mm_or_si128(letter, digit), sign);
+      symbol_bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(symbol))} << (16 * part);
+      pad_bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('='))))}
+                  << (16 * part);
+    }
+    return;
+  }
+#endif
+  for (std::size_t i = 0; i < count; ++i) {
+    symbol_bits |= std::uint64_t{is_symbol(p[i])} << i;
+    pad_bits |= std::uint64_t{p[i] == '='} << i;
+  }
+}
+
 }  // namespace
 
 std::uint64_t base64_decoded_size_lenient(std::string_view encoded) {
+  auto* p = reinterpret_cast<const unsigned char*>(encoded.data());
+  std::size_t n = encoded.size();
   std::uint64_t size = 0;
   std::uint64_t symbols = 0;  // since the last '='
-  for (unsigned char c : encoded) {
-    const unsigned char v = kTable[c];
-    symbols += v < 64;
-    if (v == kPad) {
+  // A '=' ends a chunk: its symbols are turned into bytes and counting
+  // starts afresh. Content written in short padded chunks has a '=' every
+  // few bytes, where a branch per byte would mispredict, so a block holding
+  // '=' is read as bit masks: the symbols of a chunk are its length less the
+  // few other bytes (line breaks) in it.
+  const auto with_pads = [&](const unsigned char* from, std::size_t count) {
+    std::uint64_t symbol_bits = 0, pad_bits = 0;
+    classify(from, count, symbol_bits, pad_bits);
+    const std::uint64_t all = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+    const std::uint64_t others = all & ~symbol_bits & ~pad_bits;
+    std::uint64_t from_start = all;  // the bits from the start of the current chunk on
+    std::size_t start = 0;
+    for (; pad_bits != 0; pad_bits &= pad_bits - 1) {
+      const auto at = static_cast<std::size_t>(std::countr_zero(pad_bits));
+      const std::uint64_t below = (std::uint64_t{1} << at) - 1;
+      symbols += (at - start) - sparse_popcount(others & below & from_start);
       size += bytes_of(symbols);
       symbols = 0;
+      start = at + 1;
+      from_start = all & ~below & ~(std::uint64_t{1} << at);
+    }
+    symbols += (count - start) - sparse_popcount(others & from_start);
+  };
+  // Blocks of fixed size with byte-wide sums, so the compiler runs the inner
+  // loop on many bytes at once; only a block holding '=' goes byte by byte.
+  constexpr std::size_t kBlock = 64;
+  for (; n >= kBlock; p += kBlock, n -= kBlock) {
+    unsigned char block = 0, pads = 0;
+    for (std::size_t i = 0; i < kBlock; ++i) {
+      block += is_symbol(p[i]);
+      pads |= p[i] == '=';
+    }
+    if (pads) {
+      with_pads(p, kBlock);
+    } else {
+      symbols += block;
     }
   }
+  with_pads(p, n);
   return size + bytes_of(symbols);
 }
 

@@ -307,25 +307,23 @@ std::optional<ParsedMessage> parse_message(std::string_view raw, PartContents co
   // Raw 8-bit header bytes: UTF-8 first, else the Chinese superset.
   const char* fallback[] = {"utf-8", "gb18030", nullptr};
   g_mime_parser_options_set_fallback_charsets(options, fallback);
-  GObjectPtr<GMimeMessage> gmessage(g_mime_parser_construct_message(parser.get(), options));
-  if (!gmessage) {
+  // The message as a part: the same headers in the same order and the same
+  // body, without the message object, which decodes and parses every
+  // address and date header only for this conversion to read them again.
+  GObjectPtr<GMimeObject> body(g_mime_parser_construct_part(parser.get(), options));
+  if (!body) {
     g_mime_parser_options_free(options);
     return std::nullopt;
   }
   ParsedMessage message;
-  GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(gmessage.get()));
+  GMimeHeaderList* headers = g_mime_object_get_header_list(body.get());
   for (int i = 0, n = g_mime_header_list_get_count(headers); i < n; ++i) {
     GMimeHeader* header = g_mime_header_list_get_header_at(headers, i);
     message.headers.push_back({g_mime_header_get_name(header), unfolded(g_mime_header_get_raw_value(header))});
   }
   const bool crlf = raw.find("\r\n") != std::string_view::npos;
   Builder builder{options, raw, crlf, contents, {}, message, {}};
-  if (GMimeObject* body = g_mime_message_get_mime_part(gmessage.get())) {
-    builder.add(body, 0);
-  } else {
-    message.parts.push_back(MessagePart{BodyKind::text, "text/plain", {}, 0, {}, {}, {}});
-    builder.traits.emplace_back();
-  }
+  builder.add(body.get(), 0);
   fill_body_lists(message, builder.traits);
   g_mime_parser_options_free(options);
   return message;
