@@ -37,11 +37,14 @@ constexpr unsigned char is_symbol(unsigned char c) {
          (c == '+') | (c == '/');
 }
 
-// Bits set in a mask that has few of them.
-unsigned sparse_popcount(std::uint64_t bits) {
-  unsigned n = 0;
-  for (; bits != 0; bits &= bits - 1) ++n;
-  return n;
+// Bits set, without branches (whether a chunk holds a line break is as
+// unpredictable as where its '=' stands) and without the POPCNT instruction,
+// which the baseline x86-64 target lacks.
+unsigned count_bits(std::uint64_t bits) {
+  bits = bits - ((bits >> 1) & 0x5555555555555555ULL);
+  bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<unsigned>((bits * 0x0101010101010101ULL) >> 56);
 }
 
 // Bit i of `symbol_bits` / `pad_bits` set where byte i of the `count` <= 64
@@ -81,7 +84,7 @@ std::uint64_t base64_decoded_size_lenient(std::string_view encoded) {
   // starts afresh. Content written in short padded chunks has a '=' every
   // few bytes, where a branch per byte would mispredict, so a block holding
   // '=' is read as bit masks: the symbols of a chunk are its length less the
-  // few other bytes (line breaks) in it.
+  // other bytes (line breaks) in it.
   const auto with_pads = [&](const unsigned char* from, std::size_t count) {
     std::uint64_t symbol_bits = 0, pad_bits = 0;
     classify(from, count, symbol_bits, pad_bits);
@@ -92,13 +95,13 @@ std::uint64_t base64_decoded_size_lenient(std::string_view encoded) {
     for (; pad_bits != 0; pad_bits &= pad_bits - 1) {
       const auto at = static_cast<std::size_t>(std::countr_zero(pad_bits));
       const std::uint64_t below = (std::uint64_t{1} << at) - 1;
-      symbols += (at - start) - sparse_popcount(others & below & from_start);
+      symbols += (at - start) - count_bits(others & below & from_start);
       size += bytes_of(symbols);
       symbols = 0;
       start = at + 1;
       from_start = all & ~below & ~(std::uint64_t{1} << at);
     }
-    symbols += (count - start) - sparse_popcount(others & from_start);
+    symbols += (count - start) - count_bits(others & from_start);
   };
   // Blocks of fixed size with byte-wide sums, so the compiler runs the inner
   // loop on many bytes at once; only a block holding '=' goes byte by byte.

@@ -53,6 +53,12 @@ std::optional<std::string> first_parameter(GMimeParamList* params, const char* w
   return std::nullopt;
 }
 
+bool mentions_name(std::string_view text) {
+  for (std::size_t i = 0; i + 4 <= text.size(); ++i)
+    if (g_ascii_strncasecmp(text.data() + i, "name", 4) == 0) return true;
+  return false;
+}
+
 std::string repaired_header(const std::string& raw) { return repair_parameter_charsets(repair_encoded_words(raw)); }
 
 // Everything a stream of another kind holds (GMime's own copy of the bytes).
@@ -225,7 +231,10 @@ struct Builder {
       }
     }
     if (auto header = last_raw_header(object, "Content-Type")) {
-      GMimeContentType* t = g_mime_content_type_parse(options, repaired_header(*header).c_str());
+      // Only a header that holds the word can carry a "name" parameter; most
+      // body parts do not, and parsing theirs again would find nothing.
+      const std::string repaired = repaired_header(*header);
+      GMimeContentType* t = mentions_name(repaired) ? g_mime_content_type_parse(options, repaired.c_str()) : nullptr;
       if (t) {
         part.name = first_parameter(g_mime_content_type_get_parameters(t), "name");
         g_object_unref(t);
