@@ -191,7 +191,8 @@ TEST(MailItemFromFetch, BodyListsAndAttachments) {
 
 // A MailItem measures its attachments without decoding them; the sizes must
 // be the byte counts of the decoded contents a download gets, in every
-// transfer encoding.
+// transfer encoding (a text attachment counts its text in UTF-8, while a
+// download keeps the bytes as sent).
 TEST(MailItemFromFetch, AttachmentSizesAreTheDecodedByteCounts) {
   const auto part = [](const std::string& type, const std::string& encoding, const std::string& body) {
     return "--m\r\nContent-Type: " + type + "\r\nContent-Disposition: attachment\r\n" +
@@ -217,10 +218,12 @@ TEST(MailItemFromFetch, AttachmentSizesAreTheDecodedByteCounts) {
   ASSERT_TRUE(contents.has_value());
   ASSERT_EQ(item.attachments.size(), contents->size());
   ASSERT_EQ(item.attachments.size(), 10u);
-  for (std::size_t i = 0; i < contents->size(); ++i)
-    EXPECT_EQ(item.attachments[i].size, (*contents)[i].bytes.size()) << "attachment " << i;
+  for (std::size_t i = 0; i < contents->size(); ++i) {
+    if (i != 6) EXPECT_EQ(item.attachments[i].size, (*contents)[i].bytes.size()) << "attachment " << i;
+  }
+  EXPECT_EQ(item.attachments[6].size, std::string("中文").size());
   const std::vector<std::string> expected = {"abc", std::string("a\0bc\xFF=", 6), "", "", "\xE4\xB8\xAD\r\nline", "",
-                                             "中文", "Subject: inner\r\n\r\ninner", "", "last"};
+                                             "\xD6\xD0\xCE\xC4", "Subject: inner\r\n\r\ninner", "", "last"};
   for (std::size_t i : {0, 1, 4, 5, 6, 7, 9}) EXPECT_EQ((*contents)[i].bytes, expected[i]) << "attachment " << i;
   EXPECT_EQ((*contents)[2].bytes.substr(16383, 1), "A");
 }
@@ -236,6 +239,30 @@ TEST(AttachmentContents, NamesAndBytesForDownloadAndForward) {
   EXPECT_EQ((*contents)[2].bytes, "From: inner@example.org\nSubject: inner\n\ninner body");
   EXPECT_EQ((*contents)[3].bytes, "x");
   EXPECT_FALSE(attachment_contents("", "附件").has_value());
+}
+
+// A text attachment is listed by the length of its UTF-8 text but saved and
+// forwarded with the bytes it was sent with.
+TEST(AttachmentContents, TextAttachmentsKeepTheirBytes) {
+  const std::string raw =
+      "Subject: csv\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+      "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nbody\r\n"
+      "--b\r\nContent-Type: text/csv; charset=gbk\r\n"
+      "Content-Disposition: attachment; filename*=utf-8''%E6%8A%A5%E4%BB%B7%E5%8D%95.csv\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\nsai827WlLLzbuPENCg==\r\n"
+      "--b\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Disposition: attachment; filename=raw.txt\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\n/wCAgYKD\r\n"
+      "--b--\r\n";
+  auto contents = attachment_contents(raw, "附件");
+  ASSERT_TRUE(contents.has_value());
+  ASSERT_EQ(contents->size(), 2u);
+  EXPECT_EQ((*contents)[0].name, "报价单.csv");
+  EXPECT_EQ((*contents)[0].bytes, "\xb1\xa8\xbc\xdb\xb5\xa5,\xbc\xdb\xb8\xf1\r\n");
+  EXPECT_EQ((*contents)[1].bytes, std::string("\xff\x00\x80\x81\x82\x83", 6));
+  const MailItem item = convert(raw);
+  ASSERT_EQ(item.attachments.size(), 2u);
+  EXPECT_EQ(item.attachments[0].size, std::string("报价单,价格\r\n").size());
+  EXPECT_EQ(item.attachments[1].size, std::string("\ufffd\0\ufffd\ufffd\ufffd\ufffd", 16).size());
 }
 
 TEST(MailItemFromFetch, LegacyCharsetsEndToEnd) {

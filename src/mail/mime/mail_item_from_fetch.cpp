@@ -57,7 +57,7 @@ bool has_flag(const std::vector<std::string>& flags, std::string_view wanted) {
 
 std::optional<MailItem> mail_item_from_fetch(const FetchedMessage& fetch, std::string_view folder) {
   if (!fetch.message_text) return std::nullopt;
-  std::optional<ParsedMessage> message = parse_message(*fetch.message_text, PartContents::sizes_only);
+  std::optional<ParsedMessage> message = parse_message(*fetch.message_text, TextContent::utf8, PartContents::sizes_only);
   if (!message) return std::nullopt;
 
   MailItem item;

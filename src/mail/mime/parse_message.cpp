@@ -203,6 +203,7 @@ class BorrowedBytes {
 
 struct Builder {
   GMimeParserOptions* options;
+  TextContent text;
   std::string_view raw;
   bool crlf;
   PartContents contents;
@@ -275,7 +276,9 @@ struct Builder {
       if (part.media_type.starts_with("text/")) {
         part.kind = part.media_type == "text/html" ? BodyKind::html : BodyKind::text;
         const char* charset = g_mime_content_type_get_parameter(type, "charset");
-        if (undecoded(encoding)) {
+        if (text == TextContent::as_sent) {
+          part.content = undo_transfer_encoding(encoded, encoding);
+        } else if (undecoded(encoding)) {
           part.content = charset_to_utf8(encoded, charset ? charset : "");
         } else {
           part.content = undo_transfer_encoding(encoded, encoding);
@@ -304,7 +307,7 @@ struct Builder {
 
 }  // namespace
 
-std::optional<ParsedMessage> parse_message(std::string_view raw, PartContents contents) {
+std::optional<ParsedMessage> parse_message(std::string_view raw, TextContent text, PartContents contents) {
   if (raw.empty()) return std::nullopt;
   ensure_gmime_ready();
   // Declared first: the stream and everything parsed from it go before it.
@@ -331,7 +334,7 @@ std::optional<ParsedMessage> parse_message(std::string_view raw, PartContents co
     message.headers.push_back({g_mime_header_get_name(header), unfolded(g_mime_header_get_raw_value(header))});
   }
   const bool crlf = raw.find("\r\n") != std::string_view::npos;
-  Builder builder{options, raw, crlf, contents, {}, message, {}};
+  Builder builder{options, text, raw, crlf, contents, {}, message, {}};
   builder.add(body.get(), 0);
   fill_body_lists(message, builder.traits);
   g_mime_parser_options_free(options);
