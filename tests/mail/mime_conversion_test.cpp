@@ -219,7 +219,8 @@ TEST(MailItemFromFetch, AttachmentSizesAreTheDecodedByteCounts) {
   ASSERT_EQ(item.attachments.size(), contents->size());
   ASSERT_EQ(item.attachments.size(), 10u);
   for (std::size_t i = 0; i < contents->size(); ++i) {
-    if (i != 6) EXPECT_EQ(item.attachments[i].size, (*contents)[i].bytes.size()) << "attachment " << i;
+    if (i == 6) continue;
+    EXPECT_EQ(item.attachments[i].size, (*contents)[i].bytes.size()) << "attachment " << i;
   }
   EXPECT_EQ(item.attachments[6].size, std::string("中文").size());
   const std::vector<std::string> expected = {"abc", std::string("a\0bc\xFF=", 6), "", "", "\xE4\xB8\xAD\r\nline", "",
