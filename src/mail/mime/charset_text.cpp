@@ -140,12 +140,7 @@ std::string iso2022jp_to_sjis(std::string_view in) {
   return out;
 }
 
-}  // namespace
-
-namespace {
-
-// Charsets whose text is 7-bit on the wire, so that ASCII bytes still need
-// decoding.
+// Labels whose text is 7-bit bytes that still need converting.
 bool is_seven_bit_form(const std::string& label) {
   return label.starts_with("utf-16") || label.starts_with("utf-32") || label.starts_with("ucs") ||
          label == "utf-7" || label.starts_with("iso-2022") || label.starts_with("hz");
@@ -153,10 +148,9 @@ bool is_seven_bit_form(const std::string& label) {
 
 }  // namespace
 
-std::string charset_to_utf8_owned(std::string&& bytes, std::string_view charset) {
-  // Valid UTF-8 outside the 7-bit forms comes back unchanged below.
-  if (!is_seven_bit_form(normalized_label(charset)) && is_valid_utf8(bytes)) return std::move(bytes);
-  return charset_to_utf8(std::string_view(bytes), charset);
+void charset_to_utf8_in_place(std::string& bytes, std::string_view charset) {
+  if (!is_seven_bit_form(normalized_label(charset)) && is_valid_utf8(bytes)) return;
+  bytes = charset_to_utf8(bytes, charset);
 }
 
 std::string charset_to_utf8(std::string_view bytes, std::string_view charset) {

@@ -9,8 +9,7 @@
 namespace tolvard {
 
 std::string charset_to_utf8(std::string_view bytes, std::string_view charset);
-// The same; text that needs no conversion is taken over instead of copied
-// (a text body can be most of a large message).
-std::string charset_to_utf8_owned(std::string&& bytes, std::string_view charset);
+// The same in place: text that is already UTF-8 is left where it is, not copied.
+void charset_to_utf8_in_place(std::string& bytes, std::string_view charset);
 
 }  // namespace tolvard
