@@ -38,6 +38,8 @@ inline constexpr const char* delete_mail_fts = "DELETE FROM mails_fts WHERE acco
 
 inline constexpr const char* delete_account = "DELETE FROM mails WHERE account=?1";
 inline constexpr const char* delete_account_fts = "DELETE FROM mails_fts WHERE account=?1";
+inline constexpr const char* select_cached_accounts =
+    "SELECT account FROM mails UNION SELECT account FROM mails_fts";
 
 inline constexpr const char* begin = "BEGIN DEFERRED";
 inline constexpr const char* commit = "COMMIT";

@@ -9,27 +9,11 @@
 #include "cache_statements.hpp"
 #include "mail_cache.hpp"
 #include "row_reads.hpp"
+#include "transaction.hpp"
 
 namespace tolvard {
 
 namespace {
-
-// Rolls back an open transaction unless it was committed, however the
-// operation ends.
-class Transaction {
- public:
-  explicit Transaction(sqlite3* db) : db_(db) {}
-  Transaction(const Transaction&) = delete;
-  Transaction& operator=(const Transaction&) = delete;
-  ~Transaction() {
-    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, sql::rollback, nullptr, nullptr, nullptr);
-  }
-  Result<void> begin() { return exec_sql(db_, sql::begin); }
-  Result<void> commit() { return exec_sql(db_, sql::commit); }
-
- private:
-  sqlite3* db_;
-};
 
 struct NewRow {
   const MailItem* item;
@@ -130,8 +114,9 @@ Result<void> insert_index_rows(sqlite3* db, std::string_view account, std::strin
 }  // namespace
 
 Result<void> replace_folder(Store& store, std::string_view account, std::string_view folder,
-                            const std::vector<MailItem>& items) {
+                            const std::vector<MailItem>& items, const std::function<bool()>& still_listed) {
   return store.with_connection([&](sqlite3* db) -> Result<void> {
+    if (still_listed && !still_listed()) return {};
     Transaction tx(db);
     if (auto r = tx.begin(); !r) return r;
     auto cached = cached_rows(db, account, folder);
