@@ -38,7 +38,7 @@ std::optional<std::string> read_cached_json(sqlite3* db, std::string_view accoun
 }
 
 Result<void> delete_account_rows(sqlite3* db, std::string_view account) {
-  for (const char* sql : {sql::delete_account, sql::delete_account_fts}) {
+  for (const char* sql : sql::delete_account) {
     auto stmt = Statement::prepare(db, sql);
     if (!stmt) return fail(stmt.error());
     if (auto r = stmt->bind(1, account); !r) return r;
@@ -69,8 +69,11 @@ Result<void> update_cached_flag(Store& store, std::string_view account, std::str
 
 Result<void> delete_cached_mail(Store& store, std::string_view account, std::string_view folder, std::uint32_t uid) {
   return store.with_connection([&](sqlite3* db) -> Result<void> {
+    Transaction tx(db);
+    if (auto r = tx.begin(); !r) return r;
+    if (auto r = run_for_mail(db, sql::delete_mail_fts, account, folder, uid); !r) return r;
     if (auto r = run_for_mail(db, sql::delete_mail, account, folder, uid); !r) return r;
-    return run_for_mail(db, sql::delete_mail_fts, account, folder, uid);
+    return tx.commit();
   });
 }
 

@@ -15,9 +15,13 @@ namespace tolvard {
 
 namespace {
 
+struct CachedRow {
+  std::int64_t id;
+  std::string json;
+};
+
 struct NewRow {
   const MailItem* item;
-  std::string text;
   std::string json;
 };
 
@@ -29,84 +33,91 @@ std::string search_text(const MailItem& m) {
   return out += m.body;
 }
 
-Result<std::unordered_map<std::uint32_t, std::string>> cached_rows(sqlite3* db, std::string_view account,
-                                                                   std::string_view folder) {
+Result<std::unordered_map<std::uint32_t, CachedRow>> cached_rows(sqlite3* db, std::string_view account,
+                                                                 std::string_view folder) {
   auto stmt = prepare_for_folder(db, sql::select_folder_rows, account, folder);
   if (!stmt) return fail(stmt.error());
-  std::unordered_map<std::uint32_t, std::string> rows;
+  std::unordered_map<std::uint32_t, CachedRow> rows;
   while (true) {
     auto more = stmt->step();
     if (!more) return fail(more.error());
     if (!*more) break;
     // A row that cannot be read as text never equals a written item, so it
     // is rewritten.
-    auto json = stmt->text(1);
-    rows.emplace(static_cast<std::uint32_t>(stmt->integer(0)), json ? std::string(*json) : std::string());
+    auto json = stmt->text(2);
+    rows.emplace(static_cast<std::uint32_t>(stmt->integer(1)),
+                 CachedRow{stmt->integer(0), json ? std::string(*json) : std::string()});
   }
   return rows;
 }
 
-// Deletes the index rows of the folder except one per kept uid, and returns
-// the kept uids that had no index row.
-Result<std::unordered_set<std::uint32_t>> prune_index(sqlite3* db, std::string_view account, std::string_view folder,
-                                                      std::unordered_set<std::uint32_t> kept) {
-  std::vector<std::int64_t> doomed;
-  {
-    auto stmt = prepare_for_folder(db, sql::select_folder_fts_rows, account, folder);
-    if (!stmt) return fail(stmt.error());
-    while (true) {
-      auto more = stmt->step();
-      if (!more) return fail(more.error());
-      if (!*more) break;
-      // erase() leaves later duplicates of a kept uid to be deleted.
-      if (kept.erase(static_cast<std::uint32_t>(stmt->integer(1))) == 0) doomed.push_back(stmt->integer(0));
-    }
-  }
-  if (!doomed.empty()) {
-    auto del = Statement::prepare(db, sql::delete_fts_row);
-    if (!del) return fail(del.error());
-    for (std::int64_t rowid : doomed) {
-      if (auto r = del->bind(1, rowid); !r) return fail(r.error());
-      if (auto r = del->run(); !r) return fail(r.error());
-    }
-  }
-  return kept;
-}
-
-// Binds ?3 (uid) and ?4.. in turn, then runs the statement.
-template <class... Values>
-Result<void> run_for_uid(Statement& stmt, std::uint32_t uid, const Values&... values) {
-  if (auto r = stmt.bind(3, std::int64_t{uid}); !r) return r;
-  [[maybe_unused]] int index = 4;
-  Result<void> bound;
-  ((bound = bound ? stmt.bind(index++, values) : bound), ...);
-  if (!bound) return bound;
+// Runs `stmt` with ?1 bound to the integer.
+Result<void> run_for_id(Statement& stmt, std::int64_t id) {
+  if (auto r = stmt.bind(1, id); !r) return r;
   return stmt.run();
 }
 
+// Hands out ids in the uid's range: one above the highest taken, or the
+// lowest free one once the top of the range is taken.
+class IdAllocator {
+ public:
+  static Result<IdAllocator> prepare(sqlite3* db) {
+    auto last = Statement::prepare(db, sql::last_id_of_uid);
+    if (!last) return fail(last.error());
+    auto free = Statement::prepare(db, sql::free_id_of_uid);
+    if (!free) return fail(free.error());
+    return IdAllocator(std::move(*last), std::move(*free));
+  }
+
+  Result<std::int64_t> next(std::uint32_t uid) {
+    std::int64_t base = std::int64_t{uid} * sql::uid_id_step;
+    auto last = highest(last_, base);
+    if (!last) return last;
+    if (*last < base) return base;
+    if (*last < base + sql::uid_id_step - 1) return *last + 1;
+    return highest(free_, base);
+  }
+
+ private:
+  IdAllocator(Statement last, Statement free) : last_(std::move(last)), free_(std::move(free)) {}
+
+  // The statement's one value for the uid's base; below the base when null.
+  static Result<std::int64_t> highest(Statement& stmt, std::int64_t base) {
+    if (auto r = stmt.bind(1, base); !r) return fail(r.error());
+    auto row = stmt.step();
+    std::int64_t value = row && *row && !stmt.is_null(0) ? stmt.integer(0) : base - 1;
+    stmt.reset();
+    if (!row) return fail(row.error());
+    return value;
+  }
+
+  Statement last_;
+  Statement free_;
+};
+
 Result<void> insert_rows(sqlite3* db, std::string_view account, std::string_view folder,
                          const std::vector<NewRow>& rows) {
+  if (rows.empty()) return {};
+  auto ids = IdAllocator::prepare(db);
+  if (!ids) return fail(ids.error());
   auto mail = prepare_for_folder(db, sql::insert_mail, account, folder);
   if (!mail) return fail(mail.error());
   auto fts = prepare_for_folder(db, sql::insert_mail_fts, account, folder);
   if (!fts) return fail(fts.error());
-  for (const NewRow& row : rows) {
-    std::int64_t has_att = row.item->attachments.empty() ? 0 : 1;
-    if (auto r = run_for_uid(*mail, row.item->uid, has_att, row.text, row.json); !r) return r;
-    if (auto r = run_for_uid(*fts, row.item->uid, row.text); !r) return r;
-  }
-  return {};
-}
-
-Result<void> insert_index_rows(sqlite3* db, std::string_view account, std::string_view folder,
-                               const std::unordered_set<std::uint32_t>& uids,
-                               const std::vector<MailItem>& items) {
-  if (uids.empty()) return {};
-  auto fts = prepare_for_folder(db, sql::insert_mail_fts, account, folder);
-  if (!fts) return fail(fts.error());
-  for (const MailItem& item : items) {
-    if (!uids.contains(item.uid)) continue;
-    if (auto r = run_for_uid(*fts, item.uid, search_text(item)); !r) return r;
+  for (const auto& [item, json] : rows) {
+    auto id = ids->next(item->uid);
+    if (!id) return fail(id.error());
+    std::string text = search_text(*item);
+    std::int64_t uid = item->uid, has_att = item->attachments.empty() ? 0 : 1;
+    for (auto r : {mail->bind(3, uid), mail->bind(4, has_att), mail->bind(5, text), mail->bind(6, json),
+                   mail->bind(7, *id)}) {
+      if (!r) return r;
+    }
+    if (auto r = mail->run(); !r) return r;
+    for (auto r : {fts->bind(3, uid), fts->bind(4, text), fts->bind(5, *id)}) {
+      if (!r) return r;
+    }
+    if (auto r = fts->run(); !r) return r;
   }
   return {};
 }
@@ -124,7 +135,7 @@ Result<void> replace_folder(Store& store, std::string_view account, std::string_
 
     // A cached row stays when the list holds its uid with the same JSON. A
     // uid that comes again later in the list is inserted, so that a repeated
-    // uid fails on the primary key exactly as a full rewrite would.
+    // uid fails on the unique key exactly as a full rewrite would.
     std::unordered_set<std::uint32_t> seen, kept;
     std::vector<NewRow> inserts;
     for (const MailItem& item : items) {
@@ -132,25 +143,25 @@ Result<void> replace_folder(Store& store, std::string_view account, std::string_
       mail_item_to_json(json, item);
       auto it = cached->find(item.uid);
       bool first = seen.insert(item.uid).second;
-      if (first && it != cached->end() && it->second == json) {
+      if (first && it != cached->end() && it->second.json == json) {
         kept.insert(item.uid);
       } else {
-        inserts.push_back({&item, search_text(item), std::move(json)});
+        inserts.push_back({&item, std::move(json)});
       }
     }
 
-    // An unchanged folder is left alone, index included: that is the common
-    // case, and it then costs one read of the folder.
+    // An unchanged folder is left alone: that is the common case, and it
+    // then costs one read of the folder.
     if (kept.size() != cached->size() || !inserts.empty()) {
-      auto del = prepare_for_folder(db, sql::delete_mail, account, folder);
+      auto del = Statement::prepare(db, sql::delete_row);
       if (!del) return fail(del.error());
-      for (const auto& [uid, json] : *cached) {
+      auto del_fts = Statement::prepare(db, sql::delete_fts_row);
+      if (!del_fts) return fail(del_fts.error());
+      for (const auto& [uid, row] : *cached) {
         if (kept.contains(uid)) continue;
-        if (auto r = run_for_uid(*del, uid); !r) return r;
+        if (auto r = run_for_id(*del_fts, row.id); !r) return r;
+        if (auto r = run_for_id(*del, row.id); !r) return r;
       }
-      auto unindexed = prune_index(db, account, folder, kept);
-      if (!unindexed) return fail(unindexed.error());
-      if (auto r = insert_index_rows(db, account, folder, *unindexed, items); !r) return r;
       if (auto r = insert_rows(db, account, folder, inserts); !r) return r;
     }
     return tx.commit();

@@ -17,7 +17,7 @@ class Transaction {
   ~Transaction() {
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, sql::rollback, nullptr, nullptr, nullptr);
   }
-  Result<void> begin() { return exec_sql(db_, sql::begin); }
+  Result<void> begin(const char* how = sql::begin) { return exec_sql(db_, how); }
   Result<void> commit() { return exec_sql(db_, sql::commit); }
 
  private:

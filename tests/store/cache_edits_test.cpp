@@ -28,7 +28,7 @@ TEST_F(CacheTest, UpdateCachedFlagOfMissingOrBrokenRows) {
   EXPECT_TRUE(update_cached_flag(*store, "a@x.cn", "inbox", 9, "seen", true));
   EXPECT_EQ(scalar("SELECT count(*) FROM mails"), 0);
 
-  exec("INSERT INTO mails VALUES('a@x.cn','inbox',3,0,'','{\"uid\":\"3\"}')");
+  exec("INSERT INTO mails(id,account,folder,uid,has_att,text,json) VALUES(3<<31,'a@x.cn','inbox',3,0,'','{\"uid\":\"3\"}')");
   auto bad = update_cached_flag(*store, "a@x.cn", "inbox", 3, "seen", true);
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error(), "invalid type: string \"3\", expected u32 at line 1 column 10");
@@ -54,9 +54,6 @@ TEST_F(CacheTest, DeletesLeaveOtherAccountsAndMessages) {
 TEST_F(CacheTest, AccountsNoLongerListedLeaveBothTables) {
   for (const char* account : {"a@x.cn", "b@x.cn", "c@x.cn"})
     ASSERT_TRUE(replace_folder(*store, account, "inbox", {mail(1, "相同主题")}));
-  // What a crash between the two deletes of an older build left: index rows
-  // without their mail.
-  exec("INSERT INTO mails_fts(account,folder,uid,text) VALUES('d@x.cn','inbox',1,'相同主题')");
   ASSERT_TRUE(delete_unlisted_accounts_cache(*store, {"b@x.cn"}));
   EXPECT_EQ(scalar("SELECT count(*) FROM mails WHERE account<>'b@x.cn'"), 0);
   EXPECT_EQ(scalar("SELECT count(*) FROM mails_fts WHERE account<>'b@x.cn'"), 0);
