@@ -197,12 +197,16 @@ SEARCH_BENCH(BM_SearchShortOneChar, "的", "", false, 25);
 SEARCH_BENCH(BM_SearchShortAbsent, "5%", "", false, 25);
 SEARCH_BENCH(BM_SearchShortOneAccount, "会议", "user3@example.cn", false, 25);
 SEARCH_BENCH(BM_SearchShortAttachments, "会议", "", true, 25);
-// Long: in every message, common pair, rare, in one account, attachments.
+// Long: in every message, a common pair of words, rare, in one account,
+// attachments only.
 SEARCH_BENCH(BM_SearchLongEveryRow, "王小明", "", false, 5);
 SEARCH_BENCH(BM_SearchLong, "项目进度", "", false, 5);
 SEARCH_BENCH(BM_SearchLongRare, "北京出差报销", "user3@example.cn", false, 5);
 SEARCH_BENCH(BM_SearchLongOneAccount, "王小明", "user3@example.cn", false, 5);
-SEARCH_BENCH(BM_SearchLongAttachments, "wang.xiaoming", "", true, 5);
+SEARCH_BENCH(BM_SearchLongAttachments, "王小明", "", true, 5);
+// A phrase of 11 trigrams in every message, all messages and attachments only.
+SEARCH_BENCH(BM_SearchLongPhrase, "wang.xiaoming", "", false, 5);
+SEARCH_BENCH(BM_SearchLongPhraseAttachments, "wang.xiaoming", "", true, 5);
 
 // A sync with 5 new messages (and the 5 oldest dropping out) while the cache
 // is large.

@@ -28,19 +28,19 @@ Result<void> run_schema(sqlite3* db) {
   if (auto r = tx.begin(sql::begin_immediate); !r) return r;
   auto version = scalar(db, sql::user_version);
   if (!version) return fail(version.error());
-  if (*version < 1) {
-    auto has_mails = scalar(db, sql::has_mails_table);
-    if (!has_mails) return fail(has_mails.error());
-    auto has_id = scalar(db, sql::has_id_column);
-    if (!has_id) return fail(has_id.error());
-    bool first_layout = *has_mails && !*has_id;
-    if (first_layout) {
-      if (auto r = exec_sql(db, sql::migrate_from_0_set_aside); !r) return r;
-      if (auto r = exec_sql(db, sql::tables); !r) return r;
-      if (auto r = exec_sql(db, sql::migrate_from_0_copy); !r) return r;
-    }
+  auto has_mails = scalar(db, sql::has_mails_table);
+  if (!has_mails) return fail(has_mails.error());
+  auto has_id = scalar(db, sql::has_id_column);
+  if (!has_id) return fail(has_id.error());
+  // The first layout had no version; its mails table has no id column.
+  bool first_layout = *version == 0 && *has_mails && !*has_id;
+  if (first_layout) {
+    if (auto r = exec_sql(db, sql::migrate_from_0_set_aside); !r) return r;
   }
   if (auto r = exec_sql(db, sql::tables); !r) return r;
+  if (first_layout) {
+    if (auto r = exec_sql(db, sql::migrate_from_0_copy); !r) return r;
+  }
   if (*version < sql::schema_version) {
     std::string set_version = fmt::format("PRAGMA user_version={}", sql::schema_version);
     if (auto r = exec_sql(db, set_version.c_str()); !r) return r;

@@ -18,6 +18,10 @@ inline constexpr std::int64_t uid_id_step = std::int64_t{1} << 31;
 inline constexpr int schema_version = 1;
 
 inline constexpr const char* journal = "PRAGMA journal_mode=WAL";
+// Searches that filter by account or attachment visit their candidates in id
+// order all over the table: up to 16 MiB of its pages stay in memory (the
+// default 2 MiB holds about a tenth of a 5,000-message cache).
+inline constexpr const char* page_cache = "PRAGMA cache_size=-16384";
 inline constexpr const char* tables =
     "CREATE TABLE IF NOT EXISTS mails(id INTEGER PRIMARY KEY, account TEXT NOT NULL, folder TEXT NOT NULL,"
     " uid INTEGER NOT NULL, has_att INTEGER NOT NULL DEFAULT 0, text TEXT NOT NULL, json TEXT NOT NULL,"

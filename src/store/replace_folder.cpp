@@ -3,6 +3,7 @@
 // cache reads for up to a second, so only rows that vanished or changed are
 // deleted and only new or changed rows inserted; the result, and its one
 // transaction, are the same as deleting the folder and inserting the list.
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -23,6 +24,8 @@ struct CachedRow {
 struct NewRow {
   const MailItem* item;
   std::string json;
+  std::string text;
+  std::int64_t id = 0;
 };
 
 // The search text: the searched fields, one per line.
@@ -71,18 +74,18 @@ class IdAllocator {
 
   Result<std::int64_t> next(std::uint32_t uid) {
     std::int64_t base = std::int64_t{uid} * sql::uid_id_step;
-    auto last = highest(last_, base);
+    auto last = value_for(last_, base);
     if (!last) return last;
     if (*last < base) return base;
     if (*last < base + sql::uid_id_step - 1) return *last + 1;
-    return highest(free_, base);
+    return value_for(free_, base);
   }
 
  private:
   IdAllocator(Statement last, Statement free) : last_(std::move(last)), free_(std::move(free)) {}
 
   // The statement's one value for the uid's base; below the base when null.
-  static Result<std::int64_t> highest(Statement& stmt, std::int64_t base) {
+  static Result<std::int64_t> value_for(Statement& stmt, std::int64_t base) {
     if (auto r = stmt.bind(1, base); !r) return fail(r.error());
     auto row = stmt.step();
     std::int64_t value = row && *row && !stmt.is_null(0) ? stmt.integer(0) : base - 1;
@@ -95,29 +98,50 @@ class IdAllocator {
   Statement free_;
 };
 
-Result<void> insert_rows(sqlite3* db, std::string_view account, std::string_view folder,
-                         const std::vector<NewRow>& rows) {
+Result<void> insert_rows(sqlite3* db, std::string_view account, std::string_view folder, std::vector<NewRow>& rows) {
   if (rows.empty()) return {};
   auto ids = IdAllocator::prepare(db);
   if (!ids) return fail(ids.error());
   auto mail = prepare_for_folder(db, sql::insert_mail, account, folder);
   if (!mail) return fail(mail.error());
-  auto fts = prepare_for_folder(db, sql::insert_mail_fts, account, folder);
-  if (!fts) return fail(fts.error());
-  for (const auto& [item, json] : rows) {
-    auto id = ids->next(item->uid);
+  for (NewRow& row : rows) {
+    auto id = ids->next(row.item->uid);
     if (!id) return fail(id.error());
-    std::string text = search_text(*item);
-    std::int64_t uid = item->uid, has_att = item->attachments.empty() ? 0 : 1;
-    for (auto r : {mail->bind(3, uid), mail->bind(4, has_att), mail->bind(5, text), mail->bind(6, json),
-                   mail->bind(7, *id)}) {
+    row.id = *id;
+    row.text = search_text(*row.item);
+    std::int64_t uid = row.item->uid, has_att = row.item->attachments.empty() ? 0 : 1;
+    for (auto r : {mail->bind(3, uid), mail->bind(4, has_att), mail->bind(5, row.text), mail->bind(6, row.json),
+                   mail->bind(7, row.id)}) {
       if (!r) return r;
     }
     if (auto r = mail->run(); !r) return r;
-    for (auto r : {fts->bind(3, uid), fts->bind(4, text), fts->bind(5, *id)}) {
+  }
+  return {};
+}
+
+// The index follows in one pass of rising rowids, a deletion before an
+// insertion under the same id: FTS5 writes its pending rows out as a new
+// segment whenever a rowid does not rise, so any other order would cost a
+// segment (and later merges) per row.
+Result<void> update_index(sqlite3* db, std::string_view account, std::string_view folder,
+                          const std::vector<std::int64_t>& dropped, std::vector<NewRow>& added) {
+  std::sort(added.begin(), added.end(), [](const NewRow& l, const NewRow& r) { return l.id < r.id; });
+  auto del = Statement::prepare(db, sql::delete_fts_row);
+  if (!del) return fail(del.error());
+  auto ins = prepare_for_folder(db, sql::insert_mail_fts, account, folder);
+  if (!ins) return fail(ins.error());
+  auto d = dropped.begin();
+  for (const NewRow& row : added) {
+    for (; d != dropped.end() && *d <= row.id; ++d) {
+      if (auto r = run_for_id(*del, *d); !r) return r;
+    }
+    for (auto r : {ins->bind(3, std::int64_t{row.item->uid}), ins->bind(4, row.text), ins->bind(5, row.id)}) {
       if (!r) return r;
     }
-    if (auto r = fts->run(); !r) return r;
+    if (auto r = ins->run(); !r) return r;
+  }
+  for (; d != dropped.end(); ++d) {
+    if (auto r = run_for_id(*del, *d); !r) return r;
   }
   return {};
 }
@@ -146,23 +170,25 @@ Result<void> replace_folder(Store& store, std::string_view account, std::string_
       if (first && it != cached->end() && it->second.json == json) {
         kept.insert(item.uid);
       } else {
-        inserts.push_back({&item, std::move(json)});
+        inserts.push_back({&item, std::move(json), {}, 0});
       }
     }
 
     // An unchanged folder is left alone: that is the common case, and it
     // then costs one read of the folder.
     if (kept.size() != cached->size() || !inserts.empty()) {
+      std::vector<std::int64_t> dropped;
+      for (const auto& [uid, row] : *cached) {
+        if (!kept.contains(uid)) dropped.push_back(row.id);
+      }
+      std::sort(dropped.begin(), dropped.end());
       auto del = Statement::prepare(db, sql::delete_row);
       if (!del) return fail(del.error());
-      auto del_fts = Statement::prepare(db, sql::delete_fts_row);
-      if (!del_fts) return fail(del_fts.error());
-      for (const auto& [uid, row] : *cached) {
-        if (kept.contains(uid)) continue;
-        if (auto r = run_for_id(*del_fts, row.id); !r) return r;
-        if (auto r = run_for_id(*del, row.id); !r) return r;
+      for (std::int64_t id : dropped) {
+        if (auto r = run_for_id(*del, id); !r) return r;
       }
       if (auto r = insert_rows(db, account, folder, inserts); !r) return r;
+      if (auto r = update_index(db, account, folder, dropped, inserts); !r) return r;
     }
     return tx.commit();
   });
