@@ -1,3 +1,7 @@
+#include <fmt/format.h>
+
+#include <cstdio>
+
 #include "accounts_file.hpp"
 #include "app.hpp"
 #include "mail_cache.hpp"
@@ -28,12 +32,14 @@ Result<std::unique_ptr<App>> setup_app(SetupOptions options) {
   // A removal that a crash cut short is finished here: its temporary list
   // and the cached mail of accounts no longer listed go. An unreadable
   // accounts file starts no watcher and deletes nothing; list_accounts
-  // reports it.
+  // reports it. A deletion that fails (a full disk) is tried again at the
+  // next start; it is no reason to keep the user from the mail.
   remove_leftover_temp_files(app->data_folder);
   if (auto accounts = load_accounts(app->data_folder)) {
     std::vector<std::string> ids;
     for (const AccountConfig& account : *accounts) ids.push_back(account.id);
-    if (auto r = delete_unlisted_accounts_cache(*app->store, ids); !r) return fail(r.error());
+    if (auto r = delete_unlisted_accounts_cache(*app->store, ids); !r)
+      fmt::print(stderr, "tolvard-mail: the cached mail of removed accounts could not be deleted: {}\n", r.error());
     for (AccountConfig& account : *accounts) start_watcher(*app, std::move(account));
   }
   return app;

@@ -12,6 +12,7 @@
 #include "app.hpp"
 #include "app_data_folder.hpp"
 #include "mail_cache.hpp"
+#include "store.hpp"
 
 namespace tolvard {
 namespace {
@@ -111,6 +112,27 @@ TEST_F(SetupApp, AnUnreadableAccountsFileDeletesNoCachedMail) {
   std::ofstream(folder / "accounts.json") << "[";
   auto app = setup_app(options());
   ASSERT_TRUE(app) << app.error();
+  EXPECT_EQ(search_mails(*(*app)->store, "留下的邮件", "", false).value().size(), 1u);
+}
+
+// Deleting a removed account's leftovers can fail (a full disk; here a
+// trigger refuses it): the client still starts, the rows stay for the next
+// start to delete.
+TEST_F(SetupApp, ALeftoverDeletionThatFailsStillStarts) {
+  AppDataFolder data(root);
+  ASSERT_TRUE(save_accounts(data, {account("b@x.cn")}));
+  {
+    auto store = Store::open(folder / "cache.db");
+    ASSERT_TRUE(store) << store.error();
+    ASSERT_TRUE(replace_folder(**store, "a@x.cn", "inbox", {cached_mail(1, "留下的邮件")}));
+    (*store)->with_connection([](sqlite3* db) {
+      return sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE DELETE ON mails BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+                          nullptr, nullptr, nullptr);
+    });
+  }
+  auto app = setup_app(options());
+  ASSERT_TRUE(app) << app.error();
+  EXPECT_NE(call_sync(**app, "list_accounts").value().find("b@x.cn"), std::string::npos);
   EXPECT_EQ(search_mails(*(*app)->store, "留下的邮件", "", false).value().size(), 1u);
 }
 
