@@ -142,6 +142,29 @@ TEST_F(CommandLimitsTest, SlowDripEndsAtTheDeadlineButASteadySlowLinkIsNotCutOff
   EXPECT_EQ(r.error(), imap::kCommandTooSlow);
   EXPECT_LT(Clock::now() - start, 2s);
 
+  // A literal announced large and then dripped: its announcement grants the
+  // time of its first megabyte only, not of all it promised (25 s here).
+  imap::CommandLimits fast = limits;
+  fast.slow_link_rate = 2'000'000;
+  FakeImap promise(*ca_);
+  std::atomic<bool> promise_gone = false;
+  promise.on("FETCH", [&](lab::PeerConnection& c, const std::string&, const std::string&) {
+    c.send("* 1 FETCH (UID 1 BODY[] {50000000}\r\n");
+    while (!promise_gone) {
+      c.send("x");
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  });
+  auto p = session_with(promise, fast);
+  ASSERT_TRUE(p) << p.error();
+  const auto promised = Clock::now();
+  auto pr = p->fetch("1", "(UID BODY.PEEK[])");
+  promise_gone = true;
+  ASSERT_FALSE(pr);
+  EXPECT_EQ(pr.error(), imap::kCommandTooSlow);
+  EXPECT_LT(Clock::now() - promised, 3s);
+
   // The same drip in the greeting, before any command.
   std::atomic<bool> greeted = false;
   lab::ScriptedPeer greeting(ca_->localhost(), [&](lab::PeerConnection& c, int) {

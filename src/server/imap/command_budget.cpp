@@ -17,13 +17,16 @@ CommandBudget::CommandBudget(const CommandLimits& limits, net::NetStream& stream
 CommandBudget::~CommandBudget() { stream_.set_deadline(std::nullopt); }
 
 Result<void> CommandBudget::take_bytes(std::size_t n) {
-  if (collecting_) {
-    if (n > limits_.max_bytes - bytes_) return fail(fmt::format(kTooMuchData, limits_.max_bytes));
-    bytes_ += n;
-  }
+  if (auto room = has_room(n); !room) return room;
+  if (collecting_) bytes_ += n;
   const std::size_t rate = limits_.slow_link_rate > 0 ? limits_.slow_link_rate : 1;
   deadline_ += std::chrono::microseconds(static_cast<long long>(n / rate * 1'000'000 + n % rate * 1'000'000 / rate));
   stream_.set_deadline(deadline_);
+  return {};
+}
+
+Result<void> CommandBudget::has_room(std::size_t n) const {
+  if (collecting_ && n > limits_.max_bytes - bytes_) return fail(fmt::format(kTooMuchData, limits_.max_bytes));
   return {};
 }
 

@@ -20,9 +20,12 @@ class CommandBudget {
   CommandBudget(const CommandBudget&) = delete;
   CommandBudget& operator=(const CommandBudget&) = delete;
 
-  // Bytes received in a line, or announced for a literal before it is read.
-  // Each extends the deadline; beyond max_bytes a collecting command fails.
+  // Bytes received in a line, or about to be read of a literal. Each
+  // extends the deadline; beyond max_bytes a collecting command fails.
   Result<void> take_bytes(std::size_t n);
+  // Whether a literal of n bytes fits in what a collecting command may still
+  // take, asked when it is announced, before any of it is read.
+  Result<void> has_room(std::size_t n) const;
   // One more untagged response; beyond max_untagged the command fails.
   Result<void> take_untagged();
   // The text for a failed read: the deadline's own when it has passed,

@@ -22,9 +22,10 @@ struct CommandLimits {
   // hands each response on as it arrives (a streamed FETCH) is bounded by
   // what its receiver keeps instead.
   std::size_t max_bytes = 2048u << 20;
-  // Total time of a command that receives nothing; every byte received or
-  // announced in a literal adds the time it takes at slow_link_rate, so a
-  // link at least that fast is never cut off and a slower drip always ends.
+  // Total time of a command that receives nothing; every byte received (a
+  // literal's a megabyte ahead of its arrival) adds the time it takes at
+  // slow_link_rate, so a link at least that fast is never cut off and a
+  // slower drip always ends.
   std::chrono::milliseconds base_time{120'000};
   std::size_t slow_link_rate = 8u << 10;  // bytes per second
 };

@@ -1,5 +1,6 @@
 #include "imap/response_reader.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -7,6 +8,9 @@
 
 namespace tolvard::imap {
 namespace {
+
+// The part of a literal read at a time against the command's budget.
+constexpr std::size_t kLiteralStep = 1u << 20;
 
 // The size of a literal announced at the end of a line: "{123}" or "{123+}".
 std::optional<std::size_t> announced_literal(std::string_view line) {
@@ -51,7 +55,7 @@ Result<RawResponse> read_raw_response(net::BufferedStream& in, const ParseLimits
       return fail(kParseError);
     }
     if (budget) {
-      if (auto b = budget->take_bytes(*literal); !b) return fail(b.error());
+      if (auto b = budget->has_room(*literal); !b) return fail(b.error());
     }
     size += *literal;
     // The whole announced size at once: a literal is read into its final
@@ -59,9 +63,19 @@ Result<RawResponse> read_raw_response(net::BufferedStream& in, const ParseLimits
     // until bytes arrive.
     std::string& data = raw.literals.emplace_back();
     data.reserve(*literal);
-    auto got = in.read_exact(*literal, data);
-    if (!got) return read_failure(got.error());
-    if (!*got) return fail(kConnectionLost);
+    // Each step's time is granted as it starts, not the whole literal's on
+    // its announcement: a server that announces a gigabyte and then drips
+    // would otherwise hold the command for a day and a half.
+    for (std::size_t left = *literal; left > 0;) {
+      const std::size_t step = std::min(left, kLiteralStep);
+      if (budget) {
+        if (auto b = budget->take_bytes(step); !b) return fail(b.error());
+      }
+      auto got = in.read_exact(step, data);
+      if (!got) return read_failure(got.error());
+      if (!*got) return fail(kConnectionLost);
+      left -= step;
+    }
   }
 }
 
