@@ -6,7 +6,7 @@
 #include "future_steps.hpp"
 #include "mail_cache.hpp"
 #include "drafts.hpp"
-#include "folder_fetch.hpp"
+#include "folder_sync.hpp"
 #include "message_ops.hpp"
 #include "send_mail.hpp"
 
@@ -18,14 +18,18 @@ CommandFuture fetch_folder_future(App& app, CommandArgs args) {
   TOLVARD_CO_TRY(folder, in.text("folder"));
   TOLVARD_CO_TRY(limit, in.optional_u32("limit"));
   TOLVARD_CO_TRY(found, account_with_password(app.data_folder, account_id));
-  auto items_call = blocking(app.runtime, [found = std::move(found), folder, limit] {
+  // What the cache holds lets the body read only what changed; a cache that
+  // cannot be read costs a whole fetch, not an error.
+  CachedFolder cached = cached_folder_for_sync(*app.store, account_id, folder).value_or(CachedFolder{});
+  auto items_call = blocking(app.runtime, [found = std::move(found), folder, limit, cached = std::move(cached)] {
     return with_password(found.password, [&](const std::string& password) {
-      return fetch_folder_blocking(found.account, password, folder, limit);
+      return sync_folder_blocking(found.account, password, folder, limit, cached);
     });
   });
-  TOLVARD_CO_TRY(items, co_await items_call);
+  TOLVARD_CO_TRY(synced, co_await items_call);
+  std::vector<MailItem>& items = synced.items;
   // The cache keeps `account` empty; only the reply carries it.
-  TOLVARD_CO_CHECK(replace_folder(*app.store, account_id, folder, items));
+  TOLVARD_CO_CHECK(replace_folder(*app.store, account_id, folder, items, synced.source));
   for (MailItem& item : items) item.account = account_id;
   co_return mail_items_json(items);
 }

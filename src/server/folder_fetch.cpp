@@ -5,15 +5,20 @@
 #include <algorithm>
 
 #include "fetched_message.hpp"
-#include "open_folder.hpp"
+#include "folder_sync.hpp"
+#include "imap/imap_session.hpp"
 #include "mime/mail_item_from_fetch.hpp"
 
 namespace tolvard {
 
-std::string newest_sequence_set(std::uint32_t count, std::uint32_t limit) {
+SequenceRange newest_range(std::uint32_t count, std::uint32_t limit) {
   // Unsigned arithmetic, as the range rule says: a limit of 0 gives count+1.
-  std::uint32_t first = count > limit ? count - limit + 1 : 1;
-  return fmt::format("{}:{}", first, count);
+  return {count > limit ? count - limit + 1 : 1, count};
+}
+
+std::string newest_sequence_set(std::uint32_t count, std::uint32_t limit) {
+  SequenceRange range = newest_range(count, limit);
+  return fmt::format("{}:{}", range.first, range.last);
 }
 
 void sort_mail_items_by_uid_desc(std::vector<MailItem>& items) {
@@ -21,19 +26,9 @@ void sort_mail_items_by_uid_desc(std::vector<MailItem>& items) {
                    [](const MailItem& a, const MailItem& b) { return a.uid > b.uid; });
 }
 
-Result<std::vector<MailItem>> fetch_folder_blocking(const AccountConfig& account,
-                                                    const std::string& password,
-                                                    const std::string& folder_key,
-                                                    std::optional<std::uint32_t> limit) {
-  const std::uint32_t take = limit.value_or(100);
-  auto folder = open_folder(account, password, folder_key);
-  if (!folder) return fail(folder.error());
-  ImapSession& session = folder->session;
-  if (folder->exists == 0) {
-    session.logout();
-    return std::vector<MailItem>{};
-  }
-  auto fetched = session.fetch(newest_sequence_set(folder->exists, take), "(UID FLAGS BODY.PEEK[])");
+Result<std::vector<MailItem>> fetch_whole_range(ImapSession& session, const std::string& set,
+                                                const std::string& folder_key) {
+  auto fetched = session.fetch(set, "(UID FLAGS BODY.PEEK[])");
   if (!fetched) return fail(fmt::format("读取邮件失败：{}", fetched.error()));
   std::vector<MailItem> items;
   items.reserve(fetched->size());
@@ -42,9 +37,17 @@ Result<std::vector<MailItem>> fetch_folder_blocking(const AccountConfig& account
       items.push_back(std::move(*item));
     }
   }
-  session.logout();
-  sort_mail_items_by_uid_desc(items);
   return items;
+}
+
+Result<std::vector<MailItem>> fetch_folder_blocking(const AccountConfig& account,
+                                                    const std::string& password,
+                                                    const std::string& folder_key,
+                                                    std::optional<std::uint32_t> limit) {
+  // Without a cache the sync is the whole fetch.
+  auto synced = sync_folder_blocking(account, password, folder_key, limit, CachedFolder{});
+  if (!synced) return fail(synced.error());
+  return std::move(synced->items);
 }
 
 }  // namespace tolvard

@@ -63,7 +63,7 @@ Result<void> delete_cached_mail(Store& store, std::string_view account, std::str
 
 Result<void> delete_account_cache(Store& store, std::string_view account) {
   return store.with_connection([&](sqlite3* db) -> Result<void> {
-    for (const char* sql : {sql::delete_account, sql::delete_account_fts}) {
+    for (const char* sql : {sql::delete_account, sql::delete_account_fts, sql::delete_account_sources}) {
       auto stmt = Statement::prepare(db, sql);
       if (!stmt) return fail(stmt.error());
       if (auto r = stmt->bind(1, account); !r) return r;

@@ -10,6 +10,22 @@ inline constexpr const char* schema =
     "CREATE VIRTUAL TABLE IF NOT EXISTS mails_fts USING fts5(account UNINDEXED, folder UNINDEXED,"
     " uid UNINDEXED, text, tokenize='trigram');";
 
+// Where each cached folder's rows came from (the server mailbox and its
+// UIDVALIDITY), so that a fetch can reuse them. Kept beside the mail tables
+// and created on its own, so an older cache simply gains it.
+inline constexpr const char* folder_sources_schema =
+    "CREATE TABLE IF NOT EXISTS folder_sources(account TEXT NOT NULL, folder TEXT NOT NULL,"
+    " mailbox TEXT NOT NULL, uidvalidity INTEGER NOT NULL, PRIMARY KEY(account, folder));";
+inline constexpr const char* select_folder_source =
+    "SELECT mailbox, uidvalidity FROM folder_sources WHERE account=?1 AND folder=?2";
+// Writes nothing when the row already holds these values.
+inline constexpr const char* upsert_folder_source =
+    "INSERT INTO folder_sources(account,folder,mailbox,uidvalidity) VALUES(?1,?2,?3,?4)"
+    " ON CONFLICT(account,folder) DO UPDATE SET mailbox=excluded.mailbox, uidvalidity=excluded.uidvalidity"
+    " WHERE mailbox IS NOT excluded.mailbox OR uidvalidity IS NOT excluded.uidvalidity";
+inline constexpr const char* delete_folder_source = "DELETE FROM folder_sources WHERE account=?1 AND folder=?2";
+inline constexpr const char* delete_account_sources = "DELETE FROM folder_sources WHERE account=?1";
+
 inline constexpr const char* insert_mail =
     "INSERT INTO mails(account,folder,uid,has_att,text,json) VALUES(?1,?2,?3,?4,?5,?6)";
 inline constexpr const char* insert_mail_fts = "INSERT INTO mails_fts(account,folder,uid,text) VALUES(?1,?2,?3,?4)";

@@ -2,20 +2,28 @@
 // The cache operations. Each one holds the Store lock for its whole run and
 // returns SQLite failures as "本地缓存错误：{}".
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "folder_source.hpp"
 #include "records.hpp"
 #include "result.hpp"
 #include "store.hpp"
 
 namespace tolvard {
 
-// After success the folder holds exactly `items`; on any failure it holds
-// what it held before. Written in one transaction.
+// After success the folder holds exactly `items` and remembers `source`
+// (none forgets it); on any failure it holds what it held before. Written
+// in one transaction, so rows and source always belong together.
 Result<void> replace_folder(Store& store, std::string_view account, std::string_view folder,
-                            const std::vector<MailItem>& items);
+                            const std::vector<MailItem>& items,
+                            const std::optional<FolderSource>& source = std::nullopt);
+
+// The folder's rows (with `account` empty) and their source, read under one
+// lock. Rows that cannot be read are left out, an unreadable source is none.
+Result<CachedFolder> cached_folder_for_sync(Store& store, std::string_view account, std::string_view folder);
 
 // The folder's cached items, largest uid first, each with `account` set to
 // the given account. Unreadable rows are skipped.

@@ -8,6 +8,7 @@
 
 #include "cache_statements.hpp"
 #include "mail_cache.hpp"
+#include "folder_source_rows.hpp"
 #include "row_reads.hpp"
 
 namespace tolvard {
@@ -130,7 +131,7 @@ Result<void> insert_index_rows(sqlite3* db, std::string_view account, std::strin
 }  // namespace
 
 Result<void> replace_folder(Store& store, std::string_view account, std::string_view folder,
-                            const std::vector<MailItem>& items) {
+                            const std::vector<MailItem>& items, const std::optional<FolderSource>& source) {
   return store.with_connection([&](sqlite3* db) -> Result<void> {
     Transaction tx(db);
     if (auto r = tx.begin(); !r) return r;
@@ -168,6 +169,7 @@ Result<void> replace_folder(Store& store, std::string_view account, std::string_
       if (auto r = insert_index_rows(db, account, folder, *unindexed, items); !r) return r;
       if (auto r = insert_rows(db, account, folder, inserts); !r) return r;
     }
+    if (auto r = write_folder_source(db, account, folder, source); !r) return r;
     return tx.commit();
   });
 }

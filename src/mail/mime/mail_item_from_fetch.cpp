@@ -50,6 +50,12 @@ bool has_flag(const std::vector<std::string>& flags, std::string_view wanted) {
 
 }  // namespace
 
+void apply_fetched_flags(MailItem& item, const std::vector<std::string>& flags) {
+  // IMAP system flags are case-insensitive.
+  item.unread = !has_flag(flags, "\\Seen");
+  item.starred = has_flag(flags, "\\Flagged");
+}
+
 std::optional<MailItem> mail_item_from_fetch(const FetchedMessage& fetch, std::string_view folder) {
   if (!fetch.message_text) return std::nullopt;
   std::optional<ParsedMessage> message = parse_message(*fetch.message_text);
@@ -75,9 +81,7 @@ std::optional<MailItem> mail_item_from_fetch(const FetchedMessage& fetch, std::s
   item.html = html;
   if (const HeaderField* date = last_header(*message, "Date"))
     if (auto parsed = parse_message_date(date->raw_value)) item.date = rfc3339_text(*parsed);
-  // IMAP system flags are case-insensitive.
-  item.unread = !has_flag(fetch.flags, "\\Seen");
-  item.starred = has_flag(fetch.flags, "\\Flagged");
+  apply_fetched_flags(item, fetch.flags);
   std::size_t position = 0;
   while (auto attachment = next_attachment_item(*message, position)) item.attachments.push_back(std::move(*attachment));
   return item;

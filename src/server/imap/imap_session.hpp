@@ -3,6 +3,7 @@
 // one thread. Dropping it closes the connection without LOGOUT; logout()
 // is the normal end.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,12 @@
 
 namespace tolvard {
 
+// What SELECT reports of a mailbox.
+struct SelectedMailbox {
+  std::uint32_t exists = 0;                  // the message count of its EXISTS reply
+  std::optional<std::uint32_t> uidvalidity;  // none when the server sent no usable one
+};
+
 class ImapSession {
  public:
   explicit ImapSession(imap::ImapClient client) : client_(std::move(client)) {}
@@ -22,6 +29,7 @@ class ImapSession {
 
   // SELECT with the quoted mailbox; the message count of its EXISTS reply.
   Result<std::uint32_t> select(std::string_view mailbox);
+  Result<SelectedMailbox> select_mailbox(std::string_view mailbox);
   // LIST "" * in the server's order.
   Result<std::vector<imap::ListResponse>> list_all();
   // The capability atoms of the untagged CAPABILITY replies.

@@ -1,0 +1,146 @@
+#include "folder_sync.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "fetched_message.hpp"
+#include "folder_fetch.hpp"
+#include "open_folder.hpp"
+#include "mime/mail_item_from_fetch.hpp"
+
+namespace tolvard {
+
+namespace {
+
+// One message of the newest range, as the flag listing reported it.
+struct Listed {
+  std::uint32_t uid = 0;
+  std::vector<std::string> flags;
+  const MailItem* cached = nullptr;
+};
+
+// Sorted uids as an IMAP set with runs folded: "3:5,9".
+std::string uid_set(std::vector<std::uint32_t> uids) {
+  std::sort(uids.begin(), uids.end());
+  std::string out;
+  for (std::size_t i = 0; i < uids.size();) {
+    std::size_t j = i;
+    while (j + 1 < uids.size() && uids[j + 1] == uids[j] + 1) ++j;
+    if (!out.empty()) out += ',';
+    out += j == i ? fmt::format("{}", uids[i]) : fmt::format("{}:{}", uids[i], uids[j]);
+    i = j + 1;
+  }
+  return out;
+}
+
+// The range's uids and flags, one entry per sequence number in server
+// order. A later response for the same message (an unsolicited flag
+// update) brings newer flags. None when a message lacks its UID or FLAGS or
+// two messages claim one uid: the whole fetch then decides.
+std::optional<std::vector<Listed>> list_range(ImapSession& session, const std::string& set,
+                                              SequenceRange range) {
+  auto listed = session.fetch(set, "(UID FLAGS)");
+  if (!listed) return std::nullopt;
+  std::vector<Listed> out;
+  std::unordered_map<std::uint32_t, std::size_t> by_sequence;
+  std::vector<bool> has_flags;
+  for (auto& r : *listed) {
+    if (r.sequence < range.first || r.sequence > range.last) continue;
+    auto [at, fresh] = by_sequence.try_emplace(r.sequence, out.size());
+    if (fresh) out.emplace_back(), has_flags.push_back(false);
+    Listed& entry = out[at->second];
+    if (r.uid) {
+      if (entry.uid != 0 && entry.uid != *r.uid) return std::nullopt;
+      entry.uid = *r.uid;
+    }
+    if (r.flags) entry.flags = std::move(*r.flags), has_flags[at->second] = true;
+  }
+  std::unordered_set<std::uint32_t> uids;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i].uid == 0 || !has_flags[i] || !uids.insert(out[i].uid).second) return std::nullopt;
+  }
+  return out;
+}
+
+// The items of the range from the cache and, for the uids it lacks, one
+// UID FETCH of their bodies. None when a step fails: the whole fetch then
+// runs on the same session and gives the path's own error if the
+// connection is gone.
+std::optional<std::vector<MailItem>> fetch_changes(ImapSession& session, const std::string& set,
+                                                   SequenceRange range, const std::string& folder_key,
+                                                   const std::vector<MailItem>& cached) {
+  std::unordered_map<std::uint32_t, const MailItem*> by_uid;
+  for (const MailItem& item : cached) by_uid.emplace(item.uid, &item);
+  auto listed = list_range(session, set, range);
+  if (!listed) return std::nullopt;
+
+  std::vector<std::uint32_t> missing;
+  for (Listed& entry : *listed) {
+    auto found = by_uid.find(entry.uid);
+    if (found != by_uid.end()) entry.cached = found->second;
+    else missing.push_back(entry.uid);
+  }
+  // A message that comes back without a body, or whose body converts to
+  // nothing, is left out as the whole fetch leaves it out.
+  std::unordered_map<std::uint32_t, MailItem> fetched;
+  if (!missing.empty()) {
+    std::unordered_set<std::uint32_t> wanted(missing.begin(), missing.end());
+    auto bodies = session.uid_fetch(uid_set(std::move(missing)), "(UID FLAGS BODY.PEEK[])");
+    if (!bodies) return std::nullopt;
+    for (auto& r : *bodies) {
+      if (!r.uid || !wanted.contains(*r.uid) || fetched.contains(*r.uid) || !r.whole_message()) continue;
+      std::uint32_t uid = *r.uid;
+      if (auto item = mail_item_from_fetch(to_fetched_message(std::move(r)), folder_key)) {
+        fetched.emplace(uid, std::move(*item));
+      }
+    }
+  }
+
+  std::vector<MailItem> items;
+  items.reserve(listed->size());
+  for (const Listed& entry : *listed) {
+    if (entry.cached) {
+      items.push_back(*entry.cached);
+      apply_fetched_flags(items.back(), entry.flags);
+    } else if (auto found = fetched.find(entry.uid); found != fetched.end()) {
+      items.push_back(std::move(found->second));
+    }
+  }
+  return items;
+}
+
+}  // namespace
+
+Result<SyncedFolder> sync_folder_blocking(const AccountConfig& account, const std::string& password,
+                                          const std::string& folder_key, std::optional<std::uint32_t> limit,
+                                          const CachedFolder& cached) {
+  const std::uint32_t take = limit.value_or(100);
+  auto folder = open_folder(account, password, folder_key);
+  if (!folder) return fail(folder.error());
+  ImapSession& session = folder->session;
+  SyncedFolder synced;
+  if (folder->uidvalidity) synced.source = FolderSource{folder->mailbox, *folder->uidvalidity};
+  if (folder->exists == 0) {
+    session.logout();
+    return synced;
+  }
+  const std::string set = newest_sequence_set(folder->exists, take);
+  std::optional<std::vector<MailItem>> items;
+  if (synced.source && cached.source == synced.source) {
+    items = fetch_changes(session, set, newest_range(folder->exists, take), folder_key, cached.items);
+  }
+  if (!items) {
+    auto whole = fetch_whole_range(session, set, folder_key);
+    if (!whole) return fail(whole.error());
+    items = std::move(*whole);
+  }
+  session.logout();
+  sort_mail_items_by_uid_desc(*items);
+  synced.items = std::move(*items);
+  return synced;
+}
+
+}  // namespace tolvard
