@@ -37,7 +37,7 @@ std::string uid_set(std::vector<std::uint32_t> uids) {
 }
 
 // The range's uids and flags, one entry per sequence number in server
-// order. A later response for the same message (an unsolicited flag
+// order (a range written high to low means the same as low to high). A later response for the same message (an unsolicited flag
 // update) brings newer flags. None when a message lacks its UID or FLAGS or
 // two messages claim one uid: the whole fetch then decides.
 std::optional<std::vector<Listed>> list_range(ImapSession& session, const std::string& set,
@@ -47,8 +47,9 @@ std::optional<std::vector<Listed>> list_range(ImapSession& session, const std::s
   std::vector<Listed> out;
   std::unordered_map<std::uint32_t, std::size_t> by_sequence;
   std::vector<bool> has_flags;
+  const auto [low, high] = std::minmax(range.first, range.last);
   for (auto& r : *listed) {
-    if (r.sequence < range.first || r.sequence > range.last) continue;
+    if (r.sequence < low || r.sequence > high) continue;
     auto [at, fresh] = by_sequence.try_emplace(r.sequence, out.size());
     if (fresh) out.emplace_back(), has_flags.push_back(false);
     Listed& entry = out[at->second];

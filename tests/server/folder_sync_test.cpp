@@ -1,4 +1,4 @@
-// The incremental folder fetch against Dovecot: every reply and every cache
+// The incremental folder fetch against Dovecot and Cyrus: every reply and every cache
 // it leaves equals what the whole fetch gives, and an unchanged folder costs
 // the server a small fraction of the bytes.
 #include <gtest/gtest.h>
@@ -51,9 +51,11 @@ std::string table_dump(Store& store) {
 class FolderSyncTest : public ImapLab {
  protected:
   void SetUp() override {
+    ImapLab::SetUp();
+    relay = std::make_unique<lab::ByteRelay>(server().imaps_port());
     account = new_account();
     through_relay = account;
-    through_relay.imap_port = relay.port();
+    through_relay.imap_port = relay->port();
   }
 
   // One fetch_folder as the command runs it (read the cache, sync through
@@ -63,9 +65,9 @@ class FolderSyncTest : public ImapLab {
   std::uint64_t sync_matches_whole(const std::string& key, std::optional<std::uint32_t> limit,
                                    std::optional<CachedFolder> cached_instead = std::nullopt) {
     CachedFolder cached = cached_instead ? *cached_instead : cached_folder_for_sync(*synced, account.id, key).value();
-    relay.reset();
+    relay->reset();
     auto got = sync_folder_blocking(through_relay, "secret", key, limit, cached);
-    std::uint64_t bytes = relay.from_server();
+    std::uint64_t bytes = relay->from_server();
     auto want = fetch_folder_blocking(account, "secret", key, limit);
     if (!got || !want) {
       ADD_FAILURE() << (got ? want.error() : got.error());
@@ -80,7 +82,7 @@ class FolderSyncTest : public ImapLab {
   }
 
   void put(const std::string& mailbox, int from, int to) {
-    for (int i = from; i <= to; ++i) dovecot().put_message(account.address, mailbox, big_message("m" + std::to_string(i)));
+    for (int i = from; i <= to; ++i) server().put_message(account.address, mailbox, big_message("m" + std::to_string(i)));
   }
   Result<void> run_as_other_client(const std::string& mailbox, const std::vector<std::string>& commands) {
     auto session = connect_imap(account, "secret");
@@ -98,11 +100,11 @@ class FolderSyncTest : public ImapLab {
   lab::TempDir dir;
   std::unique_ptr<Store> synced = Store::open(dir / "synced.db").value();
   std::unique_ptr<Store> whole = Store::open(dir / "whole.db").value();
-  lab::ByteRelay relay{dovecot().imaps_port()};
+  std::unique_ptr<lab::ByteRelay> relay;
   AccountConfig account, through_relay;
 };
 
-TEST_F(FolderSyncTest, ChangesOnTheServerGiveTheWholeFetchsReplyAndCache) {
+TEST_P(FolderSyncTest, ChangesOnTheServerGiveTheWholeFetchsReplyAndCache) {
   put("INBOX", 1, 6);
   const std::uint64_t first = sync_matches_whole("inbox", 5);
   EXPECT_GT(first, 5 * kBodyBytes);
@@ -140,7 +142,7 @@ TEST_F(FolderSyncTest, ChangesOnTheServerGiveTheWholeFetchsReplyAndCache) {
   EXPECT_EQ(cached_folder_for_sync(*synced, account.id, "inbox")->items.size(), 12u);
 }
 
-TEST_F(FolderSyncTest, ANewUidValidityFetchesEverythingAgain) {
+TEST_P(FolderSyncTest, ANewUidValidityFetchesEverythingAgain) {
   put("Junk", 1, 3);
   sync_matches_whole("junk", 10);
   auto before = cached_folder_for_sync(*synced, account.id, "junk").value();
@@ -148,8 +150,12 @@ TEST_F(FolderSyncTest, ANewUidValidityFetchesEverythingAgain) {
   EXPECT_EQ(before.source->mailbox, "Junk");
 
   // The same name, a new mailbox: uids start again at 1 for other messages.
-  ASSERT_TRUE(run_as_other_client("", {"DELETE Junk", "CREATE Junk"}));
-  for (int i = 1; i <= 2; ++i) dovecot().put_message(account.address, "Junk", big_message("new " + std::to_string(i)));
+  // Cyrus deletes a special-use mailbox only once it has lost its use.
+  std::vector<std::string> recreate = {"DELETE Junk", "CREATE Junk"};
+  if (is_cyrus()) recreate = {"SETMETADATA Junk (/private/specialuse NIL)", "DELETE Junk", "CREATE Junk (USE (\\Junk))"};
+  auto recreated = run_as_other_client("", recreate);
+  ASSERT_TRUE(recreated) << recreated.error();
+  for (int i = 1; i <= 2; ++i) server().put_message(account.address, "Junk", big_message("new " + std::to_string(i)));
   EXPECT_GT(sync_matches_whole("junk", 10), 2 * kBodyBytes);
   auto after = cached_folder_for_sync(*synced, account.id, "junk").value();
   ASSERT_TRUE(after.source);
@@ -158,7 +164,7 @@ TEST_F(FolderSyncTest, ANewUidValidityFetchesEverythingAgain) {
   EXPECT_EQ(after.items[0].subject, "new 2");
 }
 
-TEST_F(FolderSyncTest, CachedRowsAreTrustedOnlyFromTheSameMailboxAndUidValidity) {
+TEST_P(FolderSyncTest, CachedRowsAreTrustedOnlyFromTheSameMailboxAndUidValidity) {
   put("INBOX", 1, 3);
   sync_matches_whole("inbox", 10);
   CachedFolder spoiled = cached_folder_for_sync(*synced, account.id, "inbox").value();
@@ -180,24 +186,31 @@ TEST_F(FolderSyncTest, CachedRowsAreTrustedOnlyFromTheSameMailboxAndUidValidity)
   }
 }
 
-TEST_F(FolderSyncTest, EmptyFolderAndServerRefusalsMatchTheWholeFetch) {
+TEST_P(FolderSyncTest, EmptyFolderAndServerRefusalsMatchTheWholeFetch) {
   put("INBOX", 1, 2);
   sync_matches_whole("inbox", 10);
   ASSERT_TRUE(run_as_other_client("INBOX", {"UID STORE 1:* +FLAGS (\\Deleted)", "EXPUNGE"}));
   sync_matches_whole("inbox", 10);
   EXPECT_TRUE(cached_folder_for_sync(*synced, account.id, "inbox")->items.empty());
 
-  // A limit of 0 asks for "n+1:n" on either path; Dovecot refuses it once
-  // for the listing and once for the whole fetch, whose text is the reply.
-  put("INBOX", 3, 3);
+  // A limit of 0 asks for "n+1:n" on either path. Dovecot refuses it (once
+  // for the listing, then for the whole fetch, whose text is the reply);
+  // Cyrus reads it as "n:n+1".
+  put("INBOX", 3, 4);
   sync_matches_whole("inbox", 10);
   CachedFolder cached = cached_folder_for_sync(*synced, account.id, "inbox").value();
   auto got = sync_folder_blocking(account, "secret", "inbox", 0, cached);
   auto want = fetch_folder_blocking(account, "secret", "inbox", 0);
-  ASSERT_FALSE(got);
-  ASSERT_FALSE(want);
-  EXPECT_EQ(got.error(), want.error());
+  ASSERT_EQ(got.has_value(), want.has_value());
+  if (got) {
+    EXPECT_EQ(got->items.size(), 1u);
+    EXPECT_EQ(mail_items_json(got->items), mail_items_json(*want));
+  } else {
+    EXPECT_EQ(got.error(), want.error());
+  }
 }
+
+TOLVARD_ON_EVERY_IMAP_SERVER(FolderSyncTest);
 
 }  // namespace
 }  // namespace tolvard
