@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <future>
 #include <map>
 #include <memory>
 
@@ -101,15 +102,19 @@ struct Steps {
   double read_ms = 0, server_ms = 0, write_ms = 0;
 };
 
-// fetch_folder's steps: read the cache, sync, replace the folder.
+// fetch_folder's steps: read the cache (on another thread while the
+// session opens, as the future does), sync, replace the folder.
 bool sync_as_fetch_folder(Lab& lab, const AccountConfig& account, Steps* steps = nullptr) {
   Steps local;
   Steps& s = steps ? *steps : local;
   auto start = Clock::now();
-  auto cached = cached_folder_for_sync(*lab.store, account.id, "inbox");
-  s.read_ms += ms_since(start);
-  start = Clock::now();
-  auto synced = sync_folder_blocking(account, "secret", "inbox", kMessages, cached ? *cached : CachedFolder{});
+  PendingCachedFolder cached = std::async(std::launch::async, [&] {
+                                 auto read_start = Clock::now();
+                                 CachedFolder c = cached_folder_for_sync(*lab.store, account.id, "inbox").value();
+                                 s.read_ms += ms_since(read_start);
+                                 return c;
+                               }).share();
+  auto synced = sync_folder_blocking(account, "secret", "inbox", kMessages, cached);
   s.server_ms += ms_since(start);
   if (!synced || synced->items.size() != kMessages) return false;
   start = Clock::now();
@@ -263,8 +268,8 @@ int main(int argc, char** argv) {
     if (fig.raw_ms > 0) {
       std::printf("  unchanged sync: %.2f ms = %.2fx the raw FLAGS session's %.2f ms (%.0f bytes) (goal <= 1.2x)\n",
                   fig.sync_ms, fig.sync_ms / fig.raw_ms, fig.raw_ms, fig.raw_bytes);
-      std::printf("    of which cache read %.2f ms, server session %.2f ms, cache write %.2f ms\n", fig.steps.read_ms,
-                  fig.steps.server_ms, fig.steps.write_ms);
+      std::printf("    of which server session %.2f ms (the cache read of %.2f ms overlaps it), cache write %.2f ms\n",
+                  fig.steps.server_ms, fig.steps.read_ms, fig.steps.write_ms);
     }
     if (fig.one_new_bytes > 0) {
       std::printf("  one new message: %.0f server bytes = unchanged %.0f + %.0f for a message of %.0f bytes"

@@ -18,10 +18,15 @@ CommandFuture fetch_folder_future(App& app, CommandArgs args) {
   TOLVARD_CO_TRY(folder, in.text("folder"));
   TOLVARD_CO_TRY(limit, in.optional_u32("limit"));
   TOLVARD_CO_TRY(found, account_with_password(app.data_folder, account_id));
-  // What the cache holds lets the body read only what changed; a cache that
-  // cannot be read costs a whole fetch, not an error.
-  CachedFolder cached = cached_folder_for_sync(*app.store, account_id, folder).value_or(CachedFolder{});
-  auto items_call = blocking(app.runtime, [found = std::move(found), folder, limit, cached = std::move(cached)] {
+  // What the cache holds lets the body read only what changed. It is read
+  // on a worker while the body opens its session; a cache that cannot be
+  // read costs a whole fetch, not an error.
+  auto reading = std::make_shared<std::promise<CachedFolder>>();
+  PendingCachedFolder cached = reading->get_future().share();
+  app.runtime.spawn([&store = *app.store, reading, account_id, folder] {
+    reading->set_value(cached_folder_for_sync(store, account_id, folder).value_or(CachedFolder{}));
+  });
+  auto items_call = blocking(app.runtime, [found = std::move(found), folder, limit, cached] {
     return with_password(found.password, [&](const std::string& password) {
       return sync_folder_blocking(found.account, password, folder, limit, cached);
     });

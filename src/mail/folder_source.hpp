@@ -1,6 +1,7 @@
 #pragma once
 // What an incremental folder fetch needs to know of the cache.
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,5 +25,16 @@ struct CachedFolder {
   std::optional<FolderSource> source;
   std::vector<MailItem> items;
 };
+
+// The cached folder as it is being read: the fetch opens its session
+// meanwhile and waits for it only when it needs it.
+using PendingCachedFolder = std::shared_future<CachedFolder>;
+
+// One that is already there.
+inline PendingCachedFolder ready_cached_folder(CachedFolder cached) {
+  std::promise<CachedFolder> promise;
+  promise.set_value(std::move(cached));
+  return promise.get_future().share();
+}
 
 }  // namespace tolvard

@@ -45,7 +45,7 @@ Result<std::vector<MailItem>> fetch_folder_blocking(const AccountConfig& account
                                                     const std::string& folder_key,
                                                     std::optional<std::uint32_t> limit) {
   // Without a cache the sync is the whole fetch.
-  auto synced = sync_folder_blocking(account, password, folder_key, limit, CachedFolder{});
+  auto synced = sync_folder_blocking(account, password, folder_key, limit, ready_cached_folder({}));
   if (!synced) return fail(synced.error());
   return std::move(synced->items);
 }

@@ -117,7 +117,7 @@ std::optional<std::vector<MailItem>> fetch_changes(ImapSession& session, const s
 
 Result<SyncedFolder> sync_folder_blocking(const AccountConfig& account, const std::string& password,
                                           const std::string& folder_key, std::optional<std::uint32_t> limit,
-                                          const CachedFolder& cached) {
+                                          const PendingCachedFolder& pending) {
   const std::uint32_t take = limit.value_or(100);
   auto folder = open_folder(account, password, folder_key);
   if (!folder) return fail(folder.error());
@@ -130,8 +130,11 @@ Result<SyncedFolder> sync_folder_blocking(const AccountConfig& account, const st
   }
   const std::string set = newest_sequence_set(folder->exists, take);
   std::optional<std::vector<MailItem>> items;
-  if (synced.source && cached.source == synced.source) {
-    items = fetch_changes(session, set, newest_range(folder->exists, take), folder_key, cached.items);
+  if (synced.source) {
+    const CachedFolder& cached = pending.get();
+    if (cached.source == synced.source) {
+      items = fetch_changes(session, set, newest_range(folder->exists, take), folder_key, cached.items);
+    }
   }
   if (!items) {
     auto whole = fetch_whole_range(session, set, folder_key);

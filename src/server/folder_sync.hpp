@@ -18,12 +18,12 @@ struct SyncedFolder {
   std::optional<FolderSource> source;  // where they came from; none when unknown
 };
 
-// Reuses `cached.items` only when `cached.source` names the mailbox the key
+// Reuses the cached items only when their source names the mailbox the key
 // resolves to now with its current UIDVALIDITY; otherwise, or when the
 // server's answer to the short path cannot be read, it fetches the whole
-// range. Errors are fetch_folder_blocking's.
+// range. `cached` is awaited after SELECT. Errors are fetch_folder_blocking's.
 Result<SyncedFolder> sync_folder_blocking(const AccountConfig& account, const std::string& password,
                                           const std::string& folder_key, std::optional<std::uint32_t> limit,
-                                          const CachedFolder& cached);
+                                          const PendingCachedFolder& cached);
 
 }  // namespace tolvard

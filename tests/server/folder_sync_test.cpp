@@ -66,7 +66,7 @@ class FolderSyncTest : public ImapLab {
                                    std::optional<CachedFolder> cached_instead = std::nullopt) {
     CachedFolder cached = cached_instead ? *cached_instead : cached_folder_for_sync(*synced, account.id, key).value();
     relay->reset();
-    auto got = sync_folder_blocking(through_relay, "secret", key, limit, cached);
+    auto got = sync_folder_blocking(through_relay, "secret", key, limit, ready_cached_folder(cached));
     std::uint64_t bytes = relay->from_server();
     auto want = fetch_folder_blocking(account, "secret", key, limit);
     if (!got || !want) {
@@ -173,7 +173,7 @@ TEST_P(FolderSyncTest, CachedRowsAreTrustedOnlyFromTheSameMailboxAndUidValidity)
 
   // Same source: the cached rows stand for the messages (the fetch reads no
   // bodies, so it cannot tell).
-  auto trusted = sync_folder_blocking(account, "secret", "inbox", 10, spoiled);
+  auto trusted = sync_folder_blocking(account, "secret", "inbox", 10, ready_cached_folder(spoiled));
   ASSERT_TRUE(trusted) << trusted.error();
   EXPECT_EQ(trusted->items.at(0).subject, "stale");
 
@@ -199,7 +199,7 @@ TEST_P(FolderSyncTest, EmptyFolderAndServerRefusalsMatchTheWholeFetch) {
   put("INBOX", 3, 4);
   sync_matches_whole("inbox", 10);
   CachedFolder cached = cached_folder_for_sync(*synced, account.id, "inbox").value();
-  auto got = sync_folder_blocking(account, "secret", "inbox", 0, cached);
+  auto got = sync_folder_blocking(account, "secret", "inbox", 0, ready_cached_folder(cached));
   auto want = fetch_folder_blocking(account, "secret", "inbox", 0);
   ASSERT_EQ(got.has_value(), want.has_value());
   if (got) {
