@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "bench_message.hpp"
 #include "dovecot_lab.hpp"
 #include "folder_fetch.hpp"
 #include "imap/imap_session.hpp"
@@ -17,21 +18,7 @@ namespace {
 
 constexpr int kMessages = 100;
 
-std::string message_of_about_50k(int i) {
-  std::string msg = fmt::format(
-      "From: Sender <sender@tolvard.test>\r\nTo: bench@tolvard.test\r\nSubject: message {}\r\n"
-      "Message-ID: <bench-{}@tolvard.test>\r\nDate: Mon, 01 Jun 2026 10:00:00 +0000\r\n"
-      "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
-      "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n",
-      i, i);
-  for (int line = 0; line < 100; ++line) msg += "这是一封用于测试的邮件 line of body text to read.\r\n";
-  msg += "--b\r\nContent-Type: application/octet-stream; name=\"blob.bin\"\r\n"
-         "Content-Disposition: attachment; filename=\"blob.bin\"\r\n"
-         "Content-Transfer-Encoding: base64\r\n\r\n";
-  for (int line = 0; line < 580; ++line) msg += std::string(76, static_cast<char>('A' + (line + i) % 26)) + "\r\n";
-  msg += "--b--\r\n";
-  return msg;
-}
+std::string message_of_about_50k(int i) { return bench_message(i, 580); }
 
 struct Lab {
   lab::TestCa ca;

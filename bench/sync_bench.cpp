@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 
+#include "bench_message.hpp"
 #include "byte_relay.hpp"
 #include "dovecot_lab.hpp"
 #include "folder_fetch.hpp"
@@ -31,21 +32,6 @@ namespace {
 constexpr int kMessages = 100;
 const char* const kUsers[] = {"small@tolvard.test", "large@tolvard.test"};
 
-std::string message(int i, std::size_t attachment_lines) {
-  std::string msg = fmt::format(
-      "From: Sender <sender@tolvard.test>\r\nTo: bench@tolvard.test\r\nSubject: message {}\r\n"
-      "Message-ID: <sync-bench-{}@tolvard.test>\r\nDate: Mon, 01 Jun 2026 10:00:00 +0000\r\n"
-      "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
-      "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n",
-      i, i);
-  for (int line = 0; line < 100; ++line) msg += "这是一封用于测试的邮件 line of body text to read.\r\n";
-  msg += "--b\r\nContent-Type: application/octet-stream; name=\"blob.bin\"\r\n"
-         "Content-Disposition: attachment; filename=\"blob.bin\"\r\n"
-         "Content-Transfer-Encoding: base64\r\n\r\n";
-  for (std::size_t line = 0; line < attachment_lines; ++line)
-    msg += std::string(76, static_cast<char>('A' + (line + i) % 26)) + "\r\n";
-  return msg += "--b--\r\n";
-}
 // About 50 KB and about 2 MB of base64 lines.
 constexpr std::size_t kSmallLines = 580, kLargeLines = 2 * 1024 * 1024 / 78;
 
@@ -81,7 +67,7 @@ struct Lab {
   }
   void add(int f, std::size_t lines) {
     Folder& folder = folders[f];
-    std::string m = message(++folder.count, lines);
+    std::string m = bench_message(++folder.count, lines);
     folder.bytes += m.size();
     dovecot->put_message(folder.account.address, "INBOX", m);
   }
