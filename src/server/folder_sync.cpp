@@ -18,7 +18,7 @@ namespace {
 // One message of the newest range, as the flag listing reported it.
 struct Listed {
   std::uint32_t uid = 0;
-  std::vector<std::string> flags;
+  std::optional<std::vector<std::string>> flags;
   const MailItem* cached = nullptr;
 };
 
@@ -37,31 +37,31 @@ std::string uid_set(std::vector<std::uint32_t> uids) {
 }
 
 // The range's uids and flags, one entry per sequence number in server
-// order (a range written high to low means the same as low to high). A later response for the same message (an unsolicited flag
-// update) brings newer flags. None when a message lacks its UID or FLAGS or
-// two messages claim one uid: the whole fetch then decides.
+// order; a range written high to low means the same as low to high. A
+// later response for the same message (an unsolicited flag update) brings
+// newer flags. None when a message lacks its UID or FLAGS or two messages
+// claim one uid: the whole fetch then decides.
 std::optional<std::vector<Listed>> list_range(ImapSession& session, const std::string& set,
                                               SequenceRange range) {
   auto listed = session.fetch(set, "(UID FLAGS)");
   if (!listed) return std::nullopt;
   std::vector<Listed> out;
   std::unordered_map<std::uint32_t, std::size_t> by_sequence;
-  std::vector<bool> has_flags;
   const auto [low, high] = std::minmax(range.first, range.last);
   for (auto& r : *listed) {
     if (r.sequence < low || r.sequence > high) continue;
     auto [at, fresh] = by_sequence.try_emplace(r.sequence, out.size());
-    if (fresh) out.emplace_back(), has_flags.push_back(false);
+    if (fresh) out.emplace_back();
     Listed& entry = out[at->second];
     if (r.uid) {
       if (entry.uid != 0 && entry.uid != *r.uid) return std::nullopt;
       entry.uid = *r.uid;
     }
-    if (r.flags) entry.flags = std::move(*r.flags), has_flags[at->second] = true;
+    if (r.flags) entry.flags = std::move(r.flags);
   }
   std::unordered_set<std::uint32_t> uids;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (out[i].uid == 0 || !has_flags[i] || !uids.insert(out[i].uid).second) return std::nullopt;
+  for (const Listed& entry : out) {
+    if (entry.uid == 0 || !entry.flags || !uids.insert(entry.uid).second) return std::nullopt;
   }
   return out;
 }
@@ -105,7 +105,7 @@ std::optional<std::vector<MailItem>> fetch_changes(ImapSession& session, const s
   for (const Listed& entry : *listed) {
     if (entry.cached) {
       items.push_back(*entry.cached);
-      apply_fetched_flags(items.back(), entry.flags);
+      apply_fetched_flags(items.back(), *entry.flags);
     } else if (auto found = fetched.find(entry.uid); found != fetched.end()) {
       items.push_back(std::move(found->second));
     }
