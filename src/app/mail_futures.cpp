@@ -1,6 +1,9 @@
 // The six mail futures: arguments in order, the account with its password,
 // the blocking body on the pool, the cache after-steps, one reply. A failing
 // step ends the future with its text unchanged.
+#include <future>
+#include <memory>
+
 #include "account_commands.hpp"
 #include "commands.hpp"
 #include "future_steps.hpp"
