@@ -7,18 +7,15 @@
 #include "fetched_message.hpp"
 #include "folder_sync.hpp"
 #include "imap/imap_session.hpp"
+#include "requested_fetches.hpp"
 #include "mime/mail_item_from_fetch.hpp"
 
 namespace tolvard {
 
-SequenceRange newest_range(std::uint32_t count, std::uint32_t limit) {
-  // Unsigned arithmetic, as the range rule says: a limit of 0 gives count+1.
-  return {count > limit ? count - limit + 1 : 1, count};
-}
-
 std::string newest_sequence_set(std::uint32_t count, std::uint32_t limit) {
-  SequenceRange range = newest_range(count, limit);
-  return fmt::format("{}:{}", range.first, range.last);
+  // Unsigned arithmetic, as the range rule says: a limit of 0 gives count+1.
+  std::uint32_t first = count > limit ? count - limit + 1 : 1;
+  return fmt::format("{}:{}", first, count);
 }
 
 void sort_mail_items_by_uid_desc(std::vector<MailItem>& items) {
@@ -30,13 +27,17 @@ Result<std::vector<MailItem>> fetch_whole_range(ImapSession& session, const std:
                                                 const std::string& folder_key) {
   auto fetched = session.fetch(set, "(UID FLAGS BODY.PEEK[])");
   if (!fetched) return fail(fmt::format("读取邮件失败：{}", fetched.error()));
+  // Only the answers to this FETCH reach the cache, one per UID.
+  const FetchAnswerTest answers({.set = set, .whole_message = true});
   std::vector<MailItem> items;
   items.reserve(fetched->size());
   for (auto& response : *fetched) {
+    if (!answers.answers(response)) continue;
     if (auto item = mail_item_from_fetch(to_fetched_message(std::move(response)), folder_key)) {
       items.push_back(std::move(*item));
     }
   }
+  keep_last_per_uid(items);
   return items;
 }
 

@@ -12,20 +12,15 @@ namespace tolvard {
 
 class ImapSession;
 
-// The sequence numbers of the newest `limit` of `count` messages. A limit
-// of 0 gives count+1 to count, left for the server to judge.
-struct SequenceRange {
-  std::uint32_t first = 0, last = 0;
-};
-SequenceRange newest_range(std::uint32_t count, std::uint32_t limit);
-// The same as the set "first:last".
+// The sequence set "first:count" of the newest `limit` messages. A limit
+// of 0 gives "count+1:count", left for the server to judge.
 std::string newest_sequence_set(std::uint32_t count, std::uint32_t limit);
 
 // By uid, largest first; equal uids keep their order.
 void sort_mail_items_by_uid_desc(std::vector<MailItem>& items);
 
-// One FETCH of the set's whole messages on a selected mailbox, converted in
-// response order. Error: "读取邮件失败：{}".
+// One FETCH of the set's whole messages on a selected mailbox: its answers
+// converted in response order, one per UID. Error: "读取邮件失败：{}".
 Result<std::vector<MailItem>> fetch_whole_range(ImapSession& session, const std::string& set,
                                                 const std::string& folder_key);
 

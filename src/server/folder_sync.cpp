@@ -9,6 +9,7 @@
 #include "fetched_message.hpp"
 #include "folder_fetch.hpp"
 #include "open_folder.hpp"
+#include "requested_fetches.hpp"
 #include "mime/mail_item_from_fetch.hpp"
 
 namespace tolvard {
@@ -37,19 +38,17 @@ std::string uid_set(std::vector<std::uint32_t> uids) {
 }
 
 // The range's uids and flags, one entry per sequence number in server
-// order; a range written high to low means the same as low to high. A
-// later response for the same message (an unsolicited flag update) brings
-// newer flags. None when a message lacks its UID or FLAGS or two messages
-// claim one uid: the whole fetch then decides.
-std::optional<std::vector<Listed>> list_range(ImapSession& session, const std::string& set,
-                                              SequenceRange range) {
+// order. A later response for the same message (an unsolicited flag
+// update) brings newer flags. None when a message lacks its UID or FLAGS or
+// two messages claim one uid: the whole fetch then decides.
+std::optional<std::vector<Listed>> list_range(ImapSession& session, const std::string& set) {
   auto listed = session.fetch(set, "(UID FLAGS)");
   if (!listed) return std::nullopt;
+  const FetchAnswerTest in_range({.set = set});
   std::vector<Listed> out;
   std::unordered_map<std::uint32_t, std::size_t> by_sequence;
-  const auto [low, high] = std::minmax(range.first, range.last);
   for (auto& r : *listed) {
-    if (r.sequence < low || r.sequence > high) continue;
+    if (!in_range.answers(r)) continue;
     auto [at, fresh] = by_sequence.try_emplace(r.sequence, out.size());
     if (fresh) out.emplace_back();
     Listed& entry = out[at->second];
@@ -71,11 +70,11 @@ std::optional<std::vector<Listed>> list_range(ImapSession& session, const std::s
 // runs on the same session and gives the path's own error if the
 // connection is gone.
 std::optional<std::vector<MailItem>> fetch_changes(ImapSession& session, const std::string& set,
-                                                   SequenceRange range, const std::string& folder_key,
+                                                   const std::string& folder_key,
                                                    const std::vector<MailItem>& cached) {
   std::unordered_map<std::uint32_t, const MailItem*> by_uid;
   for (const MailItem& item : cached) by_uid.emplace(item.uid, &item);
-  auto listed = list_range(session, set, range);
+  auto listed = list_range(session, set);
   if (!listed) return std::nullopt;
 
   std::vector<std::uint32_t> missing;
@@ -84,18 +83,19 @@ std::optional<std::vector<MailItem>> fetch_changes(ImapSession& session, const s
     if (found != by_uid.end()) entry.cached = found->second;
     else missing.push_back(entry.uid);
   }
-  // A message that comes back without a body, or whose body converts to
-  // nothing, is left out as the whole fetch leaves it out.
+  // As in the whole fetch: a message that comes back without a body, or
+  // whose body converts to nothing, is left out, and of a repeated one the
+  // last answer counts.
   std::unordered_map<std::uint32_t, MailItem> fetched;
   if (!missing.empty()) {
-    std::unordered_set<std::uint32_t> wanted(missing.begin(), missing.end());
-    auto bodies = session.uid_fetch(uid_set(std::move(missing)), "(UID FLAGS BODY.PEEK[])");
+    const std::string uids = uid_set(std::move(missing));
+    auto bodies = session.uid_fetch(uids, "(UID FLAGS BODY.PEEK[])");
     if (!bodies) return std::nullopt;
+    const FetchAnswerTest answers({.set = uids, .by_uid = true, .whole_message = true});
     for (auto& r : *bodies) {
-      if (!r.uid || !wanted.contains(*r.uid) || fetched.contains(*r.uid) || !r.whole_message()) continue;
-      std::uint32_t uid = *r.uid;
+      if (!answers.answers(r)) continue;
       if (auto item = mail_item_from_fetch(to_fetched_message(std::move(r)), folder_key)) {
-        fetched.emplace(uid, std::move(*item));
+        fetched.insert_or_assign(item->uid, std::move(*item));
       }
     }
   }
@@ -133,7 +133,7 @@ Result<SyncedFolder> sync_folder_blocking(const AccountConfig& account, const st
   if (synced.source) {
     const CachedFolder& cached = pending.get();
     if (cached.source == synced.source) {
-      items = fetch_changes(session, set, newest_range(folder->exists, take), folder_key, cached.items);
+      items = fetch_changes(session, set, folder_key, cached.items);
     }
   }
   if (!items) {
