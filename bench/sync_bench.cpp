@@ -22,7 +22,7 @@
 #include "folder_fetch.hpp"
 #include "folder_sync.hpp"
 #include "mail_cache.hpp"
-#include "net/net_stream.hpp"
+#include "raw_session.hpp"
 #include "temp_dir.hpp"
 #include "test_ca.hpp"
 
@@ -32,8 +32,7 @@ namespace {
 constexpr int kMessages = 100;
 const char* const kUsers[] = {"small@tolvard.test", "large@tolvard.test"};
 
-// About 50 KB and about 2 MB of base64 lines.
-constexpr std::size_t kSmallLines = 580, kLargeLines = 2 * 1024 * 1024 / 78;
+constexpr std::size_t kSmall = 50 * 1024, kLarge = 2 * 1024 * 1024;
 
 struct Folder {
   AccountConfig account;
@@ -48,7 +47,6 @@ struct Lab {
   lab::TempDir dir;
   std::unique_ptr<Store> store;
   Folder folders[2];
-  net::TlsContext tls;
 
   Lab() {
     ca.trust_in_this_process();
@@ -56,18 +54,17 @@ struct Lab {
         ca, std::vector<lab::LabUser>{{kUsers[0], "secret"}, {kUsers[1], "secret"}});
     relay = std::make_unique<lab::ByteRelay>(dovecot->imaps_port());
     store = Store::open(dir / "cache.db").value();
-    tls = net::make_tls_client_context().value();
     for (int f = 0; f < 2; ++f) {
       Folder& folder = folders[f];
       folder.account.id = folder.account.address = kUsers[f];
       folder.account.imap_host = "localhost";
       folder.account.imap_port = relay->port();
-      for (int i = 1; i <= kMessages; ++i) add(f, f == 1 && i % 5 < 2 ? kLargeLines : kSmallLines);
+      for (int i = 1; i <= kMessages; ++i) add(f, f == 1 && i % 5 < 2 ? kLarge : kSmall);
     }
   }
-  void add(int f, std::size_t lines) {
+  void add(int f, std::size_t size) {
     Folder& folder = folders[f];
-    std::string m = bench_message(++folder.count, lines);
+    std::string m = message_of_about(++folder.count, size);
     folder.bytes += m.size();
     dovecot->put_message(folder.account.address, "INBOX", m);
   }
@@ -109,39 +106,6 @@ bool sync_as_fetch_folder(Lab& lab, const AccountConfig& account, Steps* steps =
   return written;
 }
 
-// Reads until the line of `tag`'s completion has arrived.
-bool read_to_tag(net::NetStream& stream, const std::string& tag) {
-  std::string tail = "\r\n";  // the completion may be the first line read
-  char buf[65536];
-  const std::string done = "\r\n" + tag + " ";
-  for (;;) {
-    auto got = stream.read_some(buf, sizeof buf);
-    if (!got || *got == 0) return false;
-    tail.append(buf, *got);
-    auto at = tail.find(done);
-    if (at != std::string::npos && tail.find("\r\n", at + 2) != std::string::npos) return true;
-    if (tail.size() > 4096) tail.erase(0, tail.size() - 512);
-  }
-}
-
-// The floor: a whole session that asks for nothing but the flags.
-bool raw_flags_session(Lab& lab, const AccountConfig& account) {
-  auto stream = net::NetStream::connect(account.imap_host, account.imap_port);
-  if (!stream || !stream->start_tls(lab.tls, account.imap_host)) return false;
-  char greeting[512];
-  if (!stream->read_some(greeting, sizeof greeting)) return false;
-  const std::string commands[] = {fmt::format("LOGIN {} secret", account.address), "SELECT INBOX",
-                                  fmt::format("FETCH {} (FLAGS)", newest_sequence_set(kMessages, kMessages)),
-                                  "LOGOUT"};
-  for (int i = 0; i < 4; ++i) {
-    std::string tag = fmt::format("r{}", i);
-    if (!stream->write_all(fmt::format("{} {}\r\n", tag, commands[i])) || !read_to_tag(*stream, tag))
-      return i == 3;  // the server may close before LOGOUT's line is read
-  }
-  stream->close();
-  return true;
-}
-
 struct Figures {
   Steps steps;
   double whole_bytes = 0, unchanged_bytes = 0, sync_ms = 0, raw_ms = 0, raw_bytes = 0;
@@ -178,7 +142,8 @@ void BM_UnchangedSyncAgainstRawFlags(benchmark::State& state) {
   for (auto _ : state) {
     lab.relay->reset();
     auto start = Clock::now();
-    if (!raw_flags_session(lab, folder.account)) {
+    // The floor: a whole session that asks for nothing but the flags.
+    if (!raw_whole_session(folder.account, "secret", kMessages, "(FLAGS)")) {
       state.SkipWithError("raw session failed");
       return;
     }
@@ -215,7 +180,7 @@ void BM_SyncWithOneNewMessage(benchmark::State& state) {
       return;
     }
     std::size_t before = lab.folders[f].bytes;
-    lab.add(f, kSmallLines);
+    lab.add(f, kSmall);
     own += static_cast<double>(lab.folders[f].bytes - before);
     lab.relay->reset();
     state.ResumeTiming();
