@@ -210,23 +210,29 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   const char* names[] = {"100 x 50 KB", "100 with 40 x 2 MB"};
+  auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
   for (auto& [f, fig] : tolvard::figures) {
     std::printf("\n%s:\n", names[f]);
     if (fig.whole_bytes > 0 && fig.unchanged_bytes > 0) {
-      std::printf("  unchanged sync: %.0f server bytes = %.3f %% of the whole fetch's %.0f (goal < 1 %%)\n",
-                  fig.unchanged_bytes, 100 * fig.unchanged_bytes / fig.whole_bytes, fig.whole_bytes);
+      const double share = fig.unchanged_bytes / fig.whole_bytes;
+      std::printf("  unchanged sync: %.0f server bytes = %.3f %% of the whole fetch's %.0f (goal < 1 %%: %s)\n",
+                  fig.unchanged_bytes, 100 * share, fig.whole_bytes, verdict(share < 0.01));
     }
     if (fig.raw_ms > 0) {
-      std::printf("  unchanged sync: %.2f ms = %.2fx the raw FLAGS session's %.2f ms (%.0f bytes) (goal <= 1.2x)\n",
-                  fig.sync_ms, fig.sync_ms / fig.raw_ms, fig.raw_ms, fig.raw_bytes);
+      const double ratio = fig.sync_ms / fig.raw_ms;
+      std::printf("  unchanged sync: %.2f ms = %.2fx the raw FLAGS session's %.2f ms (%.0f bytes) (goal <= 1.2x: %s)\n",
+                  fig.sync_ms, ratio, fig.raw_ms, fig.raw_bytes, verdict(ratio <= 1.2));
       std::printf("    of which server session %.2f ms (the cache read of %.2f ms overlaps it), cache write %.2f ms\n",
                   fig.steps.server_ms, fig.steps.read_ms, fig.steps.write_ms);
     }
     if (fig.one_new_bytes > 0) {
+      // The message travels inside a UID FETCH reply and TLS records: 2 %
+      // is allowed for that framing.
+      const double extra = fig.one_new_bytes - fig.unchanged_bytes;
       std::printf("  one new message: %.0f server bytes = unchanged %.0f + %.0f for a message of %.0f bytes"
-                  " (goal: unchanged + its own bytes); %.2f ms\n",
-                  fig.one_new_bytes, fig.unchanged_bytes, fig.one_new_bytes - fig.unchanged_bytes, fig.one_new_own,
-                  fig.one_new_ms);
+                  " (goal: unchanged + its own bytes, 2 %% framing: %s); %.2f ms\n",
+                  fig.one_new_bytes, fig.unchanged_bytes, extra, fig.one_new_own,
+                  verdict(extra <= 1.02 * fig.one_new_own), fig.one_new_ms);
     }
   }
   benchmark::Shutdown();
