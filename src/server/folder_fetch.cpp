@@ -4,11 +4,9 @@
 
 #include <algorithm>
 
-#include "fetched_message.hpp"
+#include "fetch_conversion.hpp"
 #include "folder_sync.hpp"
-#include "imap/imap_session.hpp"
 #include "requested_fetches.hpp"
-#include "mime/mail_item_from_fetch.hpp"
 
 namespace tolvard {
 
@@ -23,21 +21,22 @@ void sort_mail_items_by_uid_desc(std::vector<MailItem>& items) {
                    [](const MailItem& a, const MailItem& b) { return a.uid > b.uid; });
 }
 
-Result<std::vector<MailItem>> fetch_whole_range(ImapSession& session, const std::string& set,
-                                                const std::string& folder_key) {
-  auto fetched = session.fetch(set, "(UID FLAGS BODY.PEEK[])");
-  if (!fetched) return fail(fmt::format("读取邮件失败：{}", fetched.error()));
+Result<std::vector<MailItem>> fetch_mail_items(ImapSession& session, const std::string& set, bool by_uid,
+                                                   const std::string& folder_key, std::size_t wanted) {
   // Only the answers to this FETCH reach the cache, one per UID.
-  const FetchAnswerTest answers({.set = set, .whole_message = true});
-  std::vector<MailItem> items;
-  items.reserve(fetched->size());
-  for (auto& response : *fetched) {
-    if (!answers.answers(response)) continue;
-    if (auto item = mail_item_from_fetch(to_fetched_message(std::move(response)), folder_key)) {
-      items.push_back(std::move(*item));
-    }
-  }
-  keep_last_per_uid(items);
+  const FetchAnswerTest answers({.set = set, .by_uid = by_uid, .whole_message = true});
+  auto items = fetch_and_convert(
+      [&](const ImapSession::FetchSink& convert) {
+        auto answer = [&](imap::FetchResponse&& response) -> Result<void> {
+          if (!answers.answers(response)) return {};
+          return convert(std::move(response));
+        };
+        constexpr std::string_view items = "(UID FLAGS BODY.PEEK[])";
+        return by_uid ? session.uid_fetch_each(set, items, answer) : session.fetch_each(set, items, answer);
+      },
+      folder_key, wanted);
+  if (!items) return fail(fmt::format("读取邮件失败：{}", items.error()));
+  keep_last_per_uid(*items);
   return items;
 }
 

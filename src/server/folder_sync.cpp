@@ -6,7 +6,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "fetched_message.hpp"
 #include "folder_fetch.hpp"
 #include "open_folder.hpp"
 #include "requested_fetches.hpp"
@@ -83,21 +82,14 @@ std::optional<std::vector<MailItem>> fetch_changes(ImapSession& session, const s
     if (found != by_uid.end()) entry.cached = found->second;
     else missing.push_back(entry.uid);
   }
-  // As in the whole fetch: a message that comes back without a body, or
-  // whose body converts to nothing, is left out, and of a repeated one the
-  // last answer counts.
+  // Converted as in the whole fetch: a message that comes back without its
+  // body, or whose body converts to nothing, is left out.
   std::unordered_map<std::uint32_t, MailItem> fetched;
   if (!missing.empty()) {
-    const std::string uids = uid_set(std::move(missing));
-    auto bodies = session.uid_fetch(uids, "(UID FLAGS BODY.PEEK[])");
+    const std::size_t wanted = missing.size();
+    auto bodies = fetch_mail_items(session, uid_set(std::move(missing)), true, folder_key, wanted);
     if (!bodies) return std::nullopt;
-    const FetchAnswerTest answers({.set = uids, .by_uid = true, .whole_message = true});
-    for (auto& r : *bodies) {
-      if (!answers.answers(r)) continue;
-      if (auto item = mail_item_from_fetch(to_fetched_message(std::move(r)), folder_key)) {
-        fetched.insert_or_assign(item->uid, std::move(*item));
-      }
-    }
+    for (MailItem& item : *bodies) fetched.emplace(item.uid, std::move(item));
   }
 
   std::vector<MailItem> items;
@@ -137,7 +129,7 @@ Result<SyncedFolder> sync_folder_blocking(const AccountConfig& account, const st
     }
   }
   if (!items) {
-    auto whole = fetch_whole_range(session, set, folder_key);
+    auto whole = fetch_mail_items(session, set, false, folder_key, std::min(take, folder->exists));
     if (!whole) return fail(whole.error());
     items = std::move(*whole);
   }
