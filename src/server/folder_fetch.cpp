@@ -22,7 +22,7 @@ void sort_mail_items_by_uid_desc(std::vector<MailItem>& items) {
 }
 
 Result<std::vector<MailItem>> fetch_mail_items(ImapSession& session, const std::string& set, bool by_uid,
-                                                   const std::string& folder_key, std::size_t wanted) {
+                                              const std::string& folder_key, std::size_t wanted) {
   // Only the answers to this FETCH reach the cache, one per UID.
   const FetchAnswerTest answers({.set = set, .by_uid = by_uid, .whole_message = true});
   auto items = fetch_and_convert(

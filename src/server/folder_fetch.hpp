@@ -24,7 +24,7 @@ void sort_mail_items_by_uid_desc(std::vector<MailItem>& items);
 // selected mailbox, `wanted` of them expected: its answers converted as they
 // arrive, in response order, one per UID. Error: "读取邮件失败：{}".
 Result<std::vector<MailItem>> fetch_mail_items(ImapSession& session, const std::string& set, bool by_uid,
-                                                   const std::string& folder_key, std::size_t wanted);
+                                              const std::string& folder_key, std::size_t wanted);
 
 // Items with `account` empty and `folder` = folder_key, largest uid first.
 Result<std::vector<MailItem>> fetch_folder_blocking(const AccountConfig& account,
