@@ -7,6 +7,7 @@
 #include "password_entry.hpp"
 #include "records_json.hpp"
 #include "send_mail.hpp"
+#include "wipe_text.hpp"
 
 namespace tolvard {
 
@@ -15,6 +16,9 @@ CommandFuture add_account_future(App& app, CommandArgs args) {
   TOLVARD_CO_TRY(config, in.account_config("config"));
   TOLVARD_CO_TRY(password_text, in.text("password"));
   SecretString password = SecretString::take(password_text);
+  // The parsed arguments live as long as this future: keep no copy there.
+  if (auto it = args.value.find("password"); it != args.value.end() && it->is_string())
+    wipe_text(it->get_ref<std::string&>());
   auto body_call = blocking(app.runtime, [&config, &password] {
     return with_password(password, [&](const std::string& text) { return test_account_connection(config, text); });
   });
