@@ -12,22 +12,37 @@ export function MailBodyFrame({ html, mailId }: { html: string; mailId: string }
   const allowed = loadRemote || allowedFor === mailId;
   const blocked = !allowed && hasRemoteContent(html);
 
+  const observer = useRef<ResizeObserver | null>(null);
+
+  // The body's whole height, plus a horizontal scroll bar's when the mail is
+  // wider than the frame.
   const fit = () => {
+    const el = frame.current;
+    const doc = el?.contentDocument;
+    if (!el || !doc?.body) return;
+    const scrollBar = Math.max(0, el.clientHeight - doc.documentElement.clientHeight);
+    setHeight(Math.max(120, Math.ceil(doc.body.getBoundingClientRect().height) + scrollBar));
+  };
+
+  // A new width reflows the mail; images that arrive late grow its body.
+  const onLoad = () => {
+    fit();
     const body = frame.current?.contentDocument?.body;
-    if (body) setHeight(Math.max(120, body.scrollHeight + 8));
+    if (body) observer.current?.observe(body);
   };
 
   useEffect(() => {
     const el = frame.current;
     if (!el || typeof ResizeObserver === 'undefined') return;
     let lastWidth = el.clientWidth;
-    const ro = new ResizeObserver(() => {
-      if (el.clientWidth !== lastWidth) {
+    const ro = new ResizeObserver((entries) => {
+      if (entries.some((e) => e.target !== el) || el.clientWidth !== lastWidth) {
         lastWidth = el.clientWidth;
         fit();
       }
     });
     ro.observe(el);
+    observer.current = ro;
     return () => ro.disconnect();
   }, []);
 
@@ -47,7 +62,7 @@ export function MailBodyFrame({ html, mailId }: { html: string; mailId: string }
         title="邮件正文"
         sandbox="allow-same-origin"
         srcDoc={frameDocument(html, allowed)}
-        onLoad={fit}
+        onLoad={onLoad}
         className="block w-full rounded-lg border-0 bg-white"
         style={{ height }}
       />
