@@ -7,7 +7,7 @@
 // AccountConfig), password (the raw password, read once and removed) and
 // is the data folder. The password and the forms searched for live only in
 // one private mapping that the search skips, so every copy found is one the
-// client left behind.
+// client left behind, also in memory it has given back.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -29,6 +29,14 @@
 
 #include "app.hpp"
 #include "json/json_text_reader.hpp"
+
+// Memory given back with delete is never handed out again and keeps its
+// bytes, so a buffer freed without being wiped is found however the heap
+// would have reused it. The probe runs for seconds; the leak is the point.
+void operator delete(void*) noexcept {}
+void operator delete(void*, std::size_t) noexcept {}
+void operator delete[](void*) noexcept {}
+void operator delete[](void*, std::size_t) noexcept {}
 
 namespace {
 using namespace tolvard;
