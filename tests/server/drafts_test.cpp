@@ -1,4 +1,4 @@
-// Saving and discarding drafts against Dovecot, with the copies counted on
+// Saving and discarding drafts against Dovecot and Cyrus, with the copies counted on
 // the server.
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 class DraftsTest : public ImapLab {
  protected:
   std::vector<lab::StoredMessage> drafts(const AccountConfig& a) {
-    return dovecot().messages(a.address, "Drafts");
+    return server().messages(a.address, "Drafts");
   }
   static std::string stored_draft(const std::string& message_id, const std::string& subject) {
     return "From: a@tolvard.test\r\nSubject: " + subject + "\r\nMessage-ID: " + message_id +
@@ -32,7 +32,7 @@ TEST(DraftMessageId, Form) {
   EXPECT_EQ(draft_message_id(""), "<draft-@tolvard-mail.local>");
 }
 
-TEST_F(DraftsTest, SaveResaveAndDiscard) {
+TEST_P(DraftsTest, SaveResaveAndDiscard) {
   AccountConfig a = new_account();
   ASSERT_TRUE(save_draft_blocking(a, "secret", "d1", draft("first", "  \t ")));
   auto once = drafts(a);
@@ -61,12 +61,12 @@ TEST_F(DraftsTest, SaveResaveAndDiscard) {
   EXPECT_EQ(drafts(a).size(), 1u);
 }
 
-TEST_F(DraftsTest, EveryOldCopyGoesAndOtherDeletedMessagesStay) {
+TEST_P(DraftsTest, EveryOldCopyGoesAndOtherDeletedMessagesStay) {
   AccountConfig a = new_account();
   for (int i = 0; i < 3; ++i) {
-    dovecot().put_message(a.address, "Drafts", stored_draft("<draft-d7@tolvard-mail.local>", "old"), "DS");
+    server().put_message(a.address, "Drafts", stored_draft("<draft-d7@tolvard-mail.local>", "old"), "DS");
   }
-  dovecot().put_message(a.address, "Drafts", stored_draft("<other@tolvard.test>", "flagged"), "T");
+  server().put_message(a.address, "Drafts", stored_draft("<other@tolvard.test>", "flagged"), "T");
   ASSERT_TRUE(save_draft_blocking(a, "secret", "d7", draft("new")));
   auto left = drafts(a);
   ASSERT_EQ(left.size(), 2u);
@@ -79,16 +79,16 @@ TEST_F(DraftsTest, EveryOldCopyGoesAndOtherDeletedMessagesStay) {
   EXPECT_EQ(others, 1);  // UID EXPUNGE touches only the draft's copies
 }
 
-TEST_F(DraftsTest, DraftIdsThatNeedQuoting) {
+TEST_P(DraftsTest, DraftIdsThatNeedQuoting) {
   AccountConfig a = new_account();
-  dovecot().put_message(a.address, "Drafts", stored_draft("<draft-a\"b\\c@tolvard-mail.local>", "q"), "DS");
+  server().put_message(a.address, "Drafts", stored_draft("<draft-a\"b\\c@tolvard-mail.local>", "q"), "DS");
   ASSERT_TRUE(discard_draft_blocking(a, "secret", "a\"b\\c"));
   EXPECT_TRUE(drafts(a).empty());
   EXPECT_EQ(discard_draft_blocking(a, "secret", "line\nbreak").error(),
             "查找草稿失败：Invalid character in input: \n");
 }
 
-TEST_F(DraftsTest, BuildErrorsComeBeforeAnyConnection) {
+TEST_P(DraftsTest, BuildErrorsComeBeforeAnyConnection) {
   AccountConfig a = new_account();
   // The wrong password would fail the login: the builder's text shows that
   // no connection was tried.
@@ -97,6 +97,8 @@ TEST_F(DraftsTest, BuildErrorsComeBeforeAnyConnection) {
   EXPECT_FALSE(r.error().starts_with("登录失败")) << r.error();
   EXPECT_TRUE(drafts(a).empty());
 }
+
+TOLVARD_ON_EVERY_IMAP_SERVER(DraftsTest);
 
 }  // namespace
 }  // namespace tolvard

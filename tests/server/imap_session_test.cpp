@@ -1,4 +1,4 @@
-// Logging in and finding folders on a real Dovecot.
+// Logging in and finding folders on Dovecot and Cyrus.
 #include <gtest/gtest.h>
 
 #include "folder_role.hpp"
@@ -12,9 +12,9 @@ class SessionTest : public ImapLab {};
 
 constexpr const char* kLoginFailed = "登录失败，请检查授权码是否正确、是否已开启 IMAP 服务：";
 
-TEST_F(SessionTest, LoginWithPlainAndSpecialPasswords) {
+TEST_P(SessionTest, LoginWithPlainAndSpecialPasswords) {
   const std::pair<AccountConfig, std::string> logins[] = {
-      {new_account(), "secret"}, {account_for("special@tolvard.test"), kSpecialPassword}};
+      {new_account(), "secret"}, {account_for(kSpecialUser), kSpecialPassword}};
   for (const auto& [a, password] : logins) {
     auto s = connect_imap(a, password);
     ASSERT_TRUE(s) << s.error();
@@ -23,11 +23,12 @@ TEST_F(SessionTest, LoginWithPlainAndSpecialPasswords) {
   }
 }
 
-TEST_F(SessionTest, LoginFailures) {
+TEST_P(SessionTest, LoginFailures) {
   AccountConfig a = new_account();
   auto wrong = connect_imap(a, "wrong");
   ASSERT_FALSE(wrong);
-  EXPECT_EQ(wrong.error(), std::string(kLoginFailed) + "No Response: Authentication failed.");
+  EXPECT_EQ(wrong.error(), std::string(kLoginFailed) + (is_cyrus() ? "No Response: Login failed: authentication failure"
+                                                                   : "No Response: Authentication failed."));
 
   auto broken = connect_imap(a, "line\nbreak");
   ASSERT_FALSE(broken);
@@ -41,7 +42,7 @@ TEST_F(SessionTest, LoginFailures) {
   EXPECT_EQ(refused.error(), "无法连接 IMAP 服务器 127.0.0.1：Connection refused (os error 111)");
 }
 
-TEST_F(SessionTest, EveryFolderRoleResolves) {
+TEST_P(SessionTest, EveryFolderRoleResolves) {
   AccountConfig a = new_account();
   auto s = connect_imap(a, "secret");
   ASSERT_TRUE(s) << s.error();
@@ -61,14 +62,18 @@ TEST_F(SessionTest, EveryFolderRoleResolves) {
   s->logout();
 }
 
-TEST_F(SessionTest, SelectOfMissingMailboxIsTheServersNo) {
+TEST_P(SessionTest, SelectOfMissingMailboxIsTheServersNo) {
   AccountConfig a = new_account();
   auto s = connect_imap(a, "secret");
   ASSERT_TRUE(s);
   auto r = s->select("Nope");
   ASSERT_FALSE(r);
-  EXPECT_TRUE(r.error().starts_with("No Response: Mailbox doesn't exist: Nope")) << r.error();
+  EXPECT_TRUE(r.error().starts_with(is_cyrus() ? "No Response: Mailbox does not exist"
+                                               : "No Response: Mailbox doesn't exist: Nope"))
+      << r.error();
 }
+
+TOLVARD_ON_EVERY_IMAP_SERVER(SessionTest);
 
 }  // namespace
 }  // namespace tolvard

@@ -1,4 +1,4 @@
-// Flags, delete and attachment download against Dovecot.
+// Flags, delete and attachment download against Dovecot and Cyrus.
 #include <gtest/gtest.h>
 
 #include "imap_lab_fixture.hpp"
@@ -10,7 +10,7 @@ namespace {
 class MessageOpsTest : public ImapLab {
  protected:
   std::string flags_of(const AccountConfig& a, const std::string& mailbox, std::size_t i) {
-    auto stored = dovecot().messages(a.address, mailbox);
+    auto stored = server().messages(a.address, mailbox);
     return i < stored.size() ? stored[i].flags : "<missing>";
   }
 };
@@ -59,9 +59,9 @@ const std::string kAttachments =
     "PHA+xOO6wzwvcD4=\r\n"
     "--b1--\r\n";
 
-TEST_F(MessageOpsTest, FlagsBothWays) {
+TEST_P(MessageOpsTest, FlagsBothWays) {
   AccountConfig a = new_account();
-  dovecot().put_message(a.address, "INBOX", text_message("m1"));
+  server().put_message(a.address, "INBOX", text_message("m1"));
   ASSERT_TRUE(set_flag_blocking(a, "secret", "inbox", "seen", 1, true));
   EXPECT_EQ(flags_of(a, "INBOX", 0), "S");
   ASSERT_TRUE(set_flag_blocking(a, "secret", "inbox", "flagged", 1, true));
@@ -78,34 +78,34 @@ TEST_F(MessageOpsTest, FlagsBothWays) {
   EXPECT_EQ(set_flag_blocking(a, "secret", "Inbox", "seen", 1, true).error(), "未知文件夹：Inbox");
 }
 
-TEST_F(MessageOpsTest, DeleteMovesToTrashAndLeavesOtherDeletedMessages) {
+TEST_P(MessageOpsTest, DeleteMovesToTrashAndLeavesOtherDeletedMessages) {
   AccountConfig a = new_account();
-  dovecot().put_message(a.address, "INBOX", text_message("keep-me"), "T");
-  dovecot().put_message(a.address, "INBOX", text_message("bin-me"));
+  server().put_message(a.address, "INBOX", text_message("keep-me"), "T");
+  server().put_message(a.address, "INBOX", text_message("bin-me"));
   auto r = delete_mail_blocking(a, "secret", "inbox", 2);
   ASSERT_TRUE(r) << r.error();
-  auto inbox = dovecot().messages(a.address, "INBOX");
+  auto inbox = server().messages(a.address, "INBOX");
   ASSERT_EQ(inbox.size(), 1u);
   EXPECT_NE(inbox[0].content.find("keep-me"), std::string::npos);
-  auto trash = dovecot().messages(a.address, "Trash");
+  auto trash = server().messages(a.address, "Trash");
   ASSERT_EQ(trash.size(), 1u);
   EXPECT_NE(trash[0].content.find("bin-me"), std::string::npos);
 }
 
-TEST_F(MessageOpsTest, DeleteInTrashIsForGood) {
+TEST_P(MessageOpsTest, DeleteInTrashIsForGood) {
   AccountConfig a = new_account();
-  dovecot().put_message(a.address, "Trash", text_message("t1"));
-  dovecot().put_message(a.address, "Trash", text_message("t2"));
+  server().put_message(a.address, "Trash", text_message("t1"));
+  server().put_message(a.address, "Trash", text_message("t2"));
   auto r = delete_mail_blocking(a, "secret", "trash", 1);
   ASSERT_TRUE(r) << r.error();
-  auto trash = dovecot().messages(a.address, "Trash");
+  auto trash = server().messages(a.address, "Trash");
   ASSERT_EQ(trash.size(), 1u);
   EXPECT_NE(trash[0].content.find("Subject: t2"), std::string::npos);
 }
 
-TEST_F(MessageOpsTest, DownloadEachAttachmentKind) {
+TEST_P(MessageOpsTest, DownloadEachAttachmentKind) {
   AccountConfig a = new_account();
-  dovecot().put_message(a.address, "INBOX", kAttachments);
+  server().put_message(a.address, "INBOX", kAttachments);
   const struct {
     const char* name;
     std::string bytes;
@@ -127,6 +127,8 @@ TEST_F(MessageOpsTest, DownloadEachAttachmentKind) {
   // The download is a PEEK: the message stays unread.
   EXPECT_EQ(flags_of(a, "INBOX", 0), "");
 }
+
+TOLVARD_ON_EVERY_IMAP_SERVER(MessageOpsTest);
 
 }  // namespace
 }  // namespace tolvard
