@@ -12,10 +12,8 @@ export function MailBodyFrame({ html, mailId }: { html: string; mailId: string }
   const allowed = loadRemote || allowedFor === mailId;
   const blocked = !allowed && hasRemoteContent(html);
 
-  const observer = useRef<ResizeObserver | null>(null);
-
-  // The body's whole height, plus a horizontal scroll bar's when the mail is
-  // wider than the frame.
+  // The body's whole height (its images are in: load waits for them), plus
+  // a horizontal scroll bar's when the mail is wider than the frame.
   const fit = () => {
     const el = frame.current;
     const doc = el?.contentDocument;
@@ -24,25 +22,19 @@ export function MailBodyFrame({ html, mailId }: { html: string; mailId: string }
     setHeight(Math.max(120, Math.ceil(doc.body.getBoundingClientRect().height) + scrollBar));
   };
 
-  // A new width reflows the mail; images that arrive late grow its body.
-  const onLoad = () => {
-    fit();
-    const body = frame.current?.contentDocument?.body;
-    if (body) observer.current?.observe(body);
-  };
-
   useEffect(() => {
     const el = frame.current;
     if (!el || typeof ResizeObserver === 'undefined') return;
     let lastWidth = el.clientWidth;
-    const ro = new ResizeObserver((entries) => {
-      if (entries.some((e) => e.target !== el) || el.clientWidth !== lastWidth) {
+    // Only a new width reflows the mail: its height follows the frame's
+    // only in mails sized to the window, which must not grow without end.
+    const ro = new ResizeObserver(() => {
+      if (el.clientWidth !== lastWidth) {
         lastWidth = el.clientWidth;
         fit();
       }
     });
     ro.observe(el);
-    observer.current = ro;
     return () => ro.disconnect();
   }, []);
 
@@ -62,7 +54,7 @@ export function MailBodyFrame({ html, mailId }: { html: string; mailId: string }
         title="邮件正文"
         sandbox="allow-same-origin"
         srcDoc={frameDocument(html, allowed)}
-        onLoad={onLoad}
+        onLoad={fit}
         className="block w-full rounded-lg border-0 bg-white"
         style={{ height }}
       />
