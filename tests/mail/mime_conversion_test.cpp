@@ -202,6 +202,30 @@ TEST(AttachmentContents, NamesAndBytesForDownloadAndForward) {
   EXPECT_FALSE(attachment_contents("", "附件").has_value());
 }
 
+// A text attachment is listed by the length of its UTF-8 text but saved and
+// forwarded with the bytes it was sent with.
+TEST(AttachmentContents, TextAttachmentsKeepTheirBytes) {
+  const std::string raw =
+      "Subject: csv\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+      "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nbody\r\n"
+      "--b\r\nContent-Type: text/csv; charset=gbk\r\n"
+      "Content-Disposition: attachment; filename*=utf-8''%E6%8A%A5%E4%BB%B7%E5%8D%95.csv\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\nsai827WlLLzbuPENCg==\r\n"
+      "--b\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Disposition: attachment; filename=raw.txt\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\n/wCAgYKD\r\n"
+      "--b--\r\n";
+  auto contents = attachment_contents(raw, "附件");
+  ASSERT_TRUE(contents.has_value());
+  ASSERT_EQ(contents->size(), 2u);
+  EXPECT_EQ((*contents)[0].name, "报价单.csv");
+  EXPECT_EQ((*contents)[0].bytes, "\xb1\xa8\xbc\xdb\xb5\xa5,\xbc\xdb\xb8\xf1\r\n");
+  EXPECT_EQ((*contents)[1].bytes, std::string("\xff\x00\x80\x81\x82\x83", 6));
+  const MailItem item = convert(raw);
+  ASSERT_EQ(item.attachments.size(), 2u);
+  EXPECT_EQ(item.attachments[0].size, std::string("报价单,价格\r\n").size());
+  EXPECT_EQ(item.attachments[1].size, std::string("\ufffd\0\ufffd\ufffd\ufffd\ufffd", 16).size());
+}
+
 TEST(MailItemFromFetch, LegacyCharsetsEndToEnd) {
   // GB18030 subject split inside the emoji across Q words, ISO-2022-JP text
   // with NEC extensions, Big5 HTML with a CP950 euro sign in padded base64 chunks.

@@ -2,6 +2,7 @@
 // the server.
 #include <gtest/gtest.h>
 
+#include "builder/strict_base64.hpp"
 #include "drafts.hpp"
 #include "imap_lab_fixture.hpp"
 
@@ -50,7 +51,7 @@ TEST_P(DraftsTest, SaveResaveAndDiscard) {
   const std::string& resaved = now[0].content.find("draft-d1@") != std::string::npos ? now[0].content : now[1].content;
   EXPECT_NE(resaved.find("Subject: second"), std::string::npos);
   EXPECT_NE(resaved.find("To: friend@tolvard.test"), std::string::npos);
-  EXPECT_EQ(resaved.find("hidden@tolvard.test"), std::string::npos);
+  EXPECT_NE(resaved.find("Bcc: hidden@tolvard.test"), std::string::npos) << resaved;
 
   ASSERT_TRUE(discard_draft_blocking(a, "secret", "d1"));
   auto left = drafts(a);
@@ -59,6 +60,32 @@ TEST_P(DraftsTest, SaveResaveAndDiscard) {
   // Never saved: nothing to do, no error.
   EXPECT_TRUE(discard_draft_blocking(a, "secret", "never"));
   EXPECT_EQ(drafts(a).size(), 1u);
+}
+
+// Continuing a draft reads back what its MailItem lacks: the blind copies
+// and the attachments, byte for byte, ready to be saved or sent again.
+TEST_P(DraftsTest, OpenDraftGivesBccAndAttachmentBytes) {
+  AccountConfig a = new_account();
+  OutMail out = draft("with files", "friend@tolvard.test");
+  out.bcc = "Hidden <hidden@tolvard.test>; other@tolvard.test";
+  const std::string gbk = "\xb1\xa8\xbc\xdb,1\r\n", raw("\xff\x00\x80\x81\x82\x83", 6);
+  out.attachments = {{"报价单.csv", encode_base64(gbk)}, {"raw.bin", encode_base64(raw)}};
+  ASSERT_TRUE(save_draft_blocking(a, "secret", "d1", out));
+  auto opened = open_draft_blocking(a, "secret", "drafts", 1);
+  ASSERT_TRUE(opened) << opened.error();
+  EXPECT_EQ(opened->bcc, "hidden@tolvard.test, other@tolvard.test");
+  ASSERT_EQ(opened->attachments.size(), 2u);
+  EXPECT_EQ(opened->attachments[0].name, "报价单.csv");
+  EXPECT_EQ(opened->attachments[0].bytes, gbk);
+  EXPECT_EQ(opened->attachments[1].name, "raw.bin");
+  EXPECT_EQ(opened->attachments[1].bytes, raw);
+
+  server().put_message(a.address, "Drafts", stored_draft("<draft-d2@tolvard-mail.local>", "plain"), "DS");
+  auto plain = open_draft_blocking(a, "secret", "drafts", 2);
+  ASSERT_TRUE(plain) << plain.error();
+  EXPECT_EQ(plain->bcc, "");
+  EXPECT_TRUE(plain->attachments.empty());
+  EXPECT_EQ(open_draft_blocking(a, "secret", "drafts", 99).error(), "邮件已不存在");
 }
 
 TEST_P(DraftsTest, EveryOldCopyGoesAndOtherDeletedMessagesStay) {

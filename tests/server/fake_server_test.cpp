@@ -12,6 +12,7 @@
 #include "imap/errors.hpp"
 #include "imap/imap_session.hpp"
 #include "message_ops.hpp"
+#include "send_mail.hpp"
 
 namespace tolvard {
 namespace {
@@ -297,6 +298,35 @@ TEST_F(FakeServerTest, SetFlagAndDownloadCommands) {
   EXPECT_TRUE(std::count(cmds.begin(), cmds.end(), "UID FETCH 9 BODY.PEEK[]"));
   // Only the flag change logs out: a download whose message is gone closes.
   EXPECT_EQ(std::count(cmds.begin(), cmds.end(), "LOGOUT"), 1);
+}
+
+// Another client marks the message read while it is being fetched: the
+// unsolicited FETCH (and one for another UID) come first and must not be
+// taken for the answer.
+TEST_F(FakeServerTest, DownloadAndForwardTakeTheAnswerToTheirUid) {
+  const std::string msg =
+      "Subject: a\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+      "--b\r\nContent-Type: text/plain\r\n\r\nhi\r\n"
+      "--b\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=\"x.bin\"\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--b--\r\n";
+  FakeImap fake(*ca_);
+  fake.reply("UID FETCH", {"* 2 FETCH (FLAGS (\\Seen))", "* 3 FETCH (UID 10 FLAGS ())",
+                           "* 1 FETCH (UID 8 BODY[] {" + std::to_string(message("other").size()) + "}\r\n" +
+                               message("other") + ")",
+                           fetch_line(2, 9, "\\Seen", msg), "{tag} OK done"});
+  fake.start();
+  auto downloaded = download_attachment_blocking(fake.account(), "pw", "inbox", 9, 0);
+  ASSERT_TRUE(downloaded) << downloaded.error();
+  EXPECT_EQ(downloaded->name, "x.bin");
+  EXPECT_EQ(downloaded->bytes, std::string("\0\1\2", 3));
+
+  auto session = connect_imap(fake.account(), "pw");
+  ASSERT_TRUE(session) << session.error();
+  auto forwarded = collect_forwarded_attachments(*session, ForwardRef{"inbox", 9});
+  ASSERT_TRUE(forwarded) << forwarded.error();
+  ASSERT_EQ(forwarded->size(), 1u);
+  EXPECT_EQ((*forwarded)[0].name, "x.bin");
+  EXPECT_EQ((*forwarded)[0].content, std::string("\0\1\2", 3));
 }
 
 TEST_F(FakeServerTest, IdleCycle) {

@@ -57,6 +57,12 @@ const std::string kAttachments =
     "Content-Transfer-Encoding: base64\r\n"
     "\r\n"
     "PHA+xOO6wzwvcD4=\r\n"
+    "--b1\r\n"
+    "Content-Type: text/plain; charset=utf-8; name=\"raw.txt\"\r\n"
+    "Content-Disposition: attachment; filename=\"raw.txt\"\r\n"
+    "Content-Transfer-Encoding: base64\r\n"
+    "\r\n"
+    "/wCAgYKD\r\n"
     "--b1--\r\n";
 
 TEST_P(MessageOpsTest, FlagsBothWays) {
@@ -114,15 +120,18 @@ TEST_P(MessageOpsTest, DownloadEachAttachmentKind) {
       {"笔记.txt", "café"},
       {"附件", "Subject: inner\r\n\r\ninner body"},
       {"附件", "%PDF"},
-      {"page.html", "<p>你好</p>"},  // text parts come back as UTF-8
+      // Text parts are saved as sent: GB2312 stays GB2312, and bytes that
+      // are no text in their charset stay as they are.
+      {"page.html", "<p>\xc4\xe3\xba\xc3</p>"},
+      {"raw.txt", std::string("\xff\x00\x80\x81\x82\x83", 6)},
   };
   for (std::size_t i = 0; i < std::size(want); ++i) {
     auto r = download_attachment_blocking(a, "secret", "inbox", 1, i);
     ASSERT_TRUE(r) << i << ": " << r.error();
     EXPECT_EQ(r->name, want[i].name) << i;
-    EXPECT_TRUE(r->bytes.starts_with(want[i].bytes)) << i << ": " << r->bytes;
+    EXPECT_EQ(r->bytes, want[i].bytes) << i;
   }
-  EXPECT_EQ(download_attachment_blocking(a, "secret", "inbox", 1, 5).error(), "附件不存在");
+  EXPECT_EQ(download_attachment_blocking(a, "secret", "inbox", 1, 7).error(), "附件不存在");
   EXPECT_EQ(download_attachment_blocking(a, "secret", "inbox", 9, 0).error(), "邮件已不存在");
   // The download is a PEEK: the message stays unread.
   EXPECT_EQ(flags_of(a, "INBOX", 0), "");

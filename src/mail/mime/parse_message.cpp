@@ -127,6 +127,7 @@ std::string nested_message_text(GMimeMessagePart* part, std::string_view raw, co
 
 struct Builder {
   GMimeParserOptions* options;
+  TextContent text;
   std::string_view raw;
   bool crlf;
   std::vector<std::string> boundaries;  // of the enclosing multiparts, innermost last
@@ -189,7 +190,7 @@ struct Builder {
       if (part.media_type.starts_with("text/")) {
         part.kind = part.media_type == "text/html" ? BodyKind::html : BodyKind::text;
         const char* charset = g_mime_content_type_get_parameter(type, "charset");
-        part.content = charset_to_utf8(bytes, charset ? charset : "");
+        part.content = text == TextContent::as_sent ? std::move(bytes) : charset_to_utf8(bytes, charset ? charset : "");
       } else {
         GMimeContentDisposition* d = g_mime_object_get_content_disposition(object);
         const char* kind = d ? g_mime_content_disposition_get_disposition(d) : nullptr;
@@ -207,7 +208,7 @@ struct Builder {
 
 }  // namespace
 
-std::optional<ParsedMessage> parse_message(std::string_view raw) {
+std::optional<ParsedMessage> parse_message(std::string_view raw, TextContent text) {
   if (raw.empty()) return std::nullopt;
   ensure_gmime_ready();
   GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
@@ -228,7 +229,7 @@ std::optional<ParsedMessage> parse_message(std::string_view raw) {
     message.headers.push_back({g_mime_header_get_name(header), unfolded(g_mime_header_get_raw_value(header))});
   }
   const bool crlf = raw.find("\r\n") != std::string_view::npos;
-  Builder builder{options, raw, crlf, {}, message, {}};
+  Builder builder{options, text, raw, crlf, {}, message, {}};
   if (GMimeObject* body = g_mime_message_get_mime_part(gmessage.get())) {
     builder.add(body, 0);
   } else {

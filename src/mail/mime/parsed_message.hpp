@@ -27,8 +27,8 @@ enum class BodyKind { text, html, binary, inline_binary, message, multipart };
 struct MessagePart {
   BodyKind kind = BodyKind::binary;
   std::string media_type;  // lower-case "type/subtype"
-  // text/html: UTF-8 text; binary: decoded bytes; message: its raw text;
-  // multipart: empty.
+  // text/html: UTF-8 text (or the decoded bytes, see TextContent); binary:
+  // decoded bytes; message: its raw text; multipart: empty.
   std::string content;
   std::optional<std::string> filename;  // first "filename" of the last Content-Disposition
   std::optional<std::string> name;      // first "name" of the last Content-Type
@@ -48,7 +48,12 @@ struct ParsedMessage {
   std::vector<std::size_t> attachments;
 };
 
+// What text and HTML parts hold: their text converted to UTF-8 (for showing
+// them), or the bytes as sent with only the transfer encoding undone (for
+// saving or forwarding a text attachment unchanged).
+enum class TextContent { utf8, as_sent };
+
 // Nothing when the bytes are no message.
-std::optional<ParsedMessage> parse_message(std::string_view raw);
+std::optional<ParsedMessage> parse_message(std::string_view raw, TextContent text = TextContent::utf8);
 
 }  // namespace tolvard
