@@ -53,7 +53,7 @@ unpack_cyrus_imapd() {
   [ -x "$cyrus_imapd_dir/usr/lib/cyrus/bin/imapd" ] && return 0
   local tmp
   tmp=$(mktemp -d)
-  (cd "$tmp" && apt-get download cyrus-imapd)
+  (cd "$tmp" && chmod 777 . && apt-get download cyrus-imapd)
   as_root mkdir -p "$cyrus_imapd_dir"
   as_root dpkg-deb -x "$tmp"/cyrus-imapd_*.deb "$cyrus_imapd_dir"
   rm -rf "$tmp"

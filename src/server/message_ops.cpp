@@ -29,9 +29,12 @@ Result<void> uid_store_deleted(ImapSession& session, std::string_view uid_set) {
 }
 
 Result<void> expunge_uids(ImapSession& session, std::string_view uid_set) {
-  Result<void> done = has_capability(session, "UIDPLUS")
-                          ? session.command(fmt::format("UID EXPUNGE {}", uid_set))
-                          : session.command("EXPUNGE");
+  // A plain EXPUNGE removes every \Deleted message, other clients' too: it
+  // is sent only to a server known to lack UIDPLUS.
+  auto uidplus = has_capability(session, "UIDPLUS");
+  Result<void> done = !uidplus  ? Result<void>(fail(uidplus.error()))
+                      : *uidplus ? session.command(fmt::format("UID EXPUNGE {}", uid_set))
+                                 : session.command("EXPUNGE");
   if (!done) return fail(fmt::format("清理文件夹失败（EXPUNGE）：{}", done.error()));
   return {};
 }
@@ -71,7 +74,8 @@ Result<void> delete_in_session(ImapSession& session, const std::string& folder_k
     auto trash = resolve_folder(session, "trash");
     if (!trash) return fail(trash.error());
     auto quoted = imap::quote_string(*trash);
-    if (has_capability(session, "MOVE") && quoted &&
+    // MOVE unknown counts as absent: a broken session fails the COPY below.
+    if (has_capability(session, "MOVE").value_or(false) && quoted &&
         session.command(fmt::format("UID MOVE {} {}", uid_text, *quoted))) {
       return {};
     }

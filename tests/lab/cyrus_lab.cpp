@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -115,8 +116,8 @@ idlesocket: {d}/socket/idle
 notifysocket: {d}/socket/notify
 sievedir: {d}/sieve
 virtdomains: userid
-unixhierarchysep: yes
-altnamespace: yes
+unixhierarchysep: {alt}
+altnamespace: {alt}
 allowplaintext: yes
 sasl_pwcheck_method: auxprop
 sasl_auxprop_plugin: sasldb
@@ -132,14 +133,18 @@ xlist-sent: Sent
 xlist-drafts: Drafts
 xlist-junk: Junk
 xlist-trash: Trash
-# Special-use attributes only when asked for (RFC 6154).
+# Special-use attributes only when asked for (RFC 6154); tests may delete
+# the special-use mailboxes the lab creates (only \Important stays protected).
 specialusealways: 0
+specialuse_protect: \Important
 # Failed logins of the tests must not slow them down.
 failedloginpause: 0
 # No idled: IDLE polls once a second, or is not offered at all with 0.
 imapidlepoll: {poll}
 )",
-                                 fmt::arg("d", d.string()), fmt::arg("poll", options.idle ? 1 : 0));
+                                 fmt::arg("d", d.string()), fmt::arg("poll", options.idle ? 1 : 0),
+                                 fmt::arg("alt", options.alt_namespace ? "yes" : "no"));
+  if (!options.special_use) conf += "suppress_capabilities: SPECIAL-USE LIST-EXTENDED\n";
   write_file(dir_ / "imapd.conf", conf);
 }
 

@@ -23,6 +23,10 @@ namespace tolvard::lab {
 struct CyrusOptions {
   // false: no IDLE in the capability list at all.
   bool idle = true;
+  // false: personal mailboxes below "INBOX." ("INBOX.Sent"), "." as separator.
+  bool alt_namespace = true;
+  // false: neither SPECIAL-USE nor LIST-EXTENDED offered, no attributes.
+  bool special_use = true;
 };
 
 class CyrusLab : public ImapPeer {
