@@ -6,6 +6,7 @@
 #include "message_ops.hpp"
 #include "imap/imap_session.hpp"
 #include "imap_lab_fixture.hpp"
+#include "temp_dir.hpp"
 
 namespace tolvard {
 namespace {
@@ -60,6 +61,24 @@ TEST_P(SessionTest, EveryFolderRoleResolves) {
   }
   for (const char* name : {"MOVE", "UIDPLUS", "move"}) EXPECT_EQ(has_capability(*s, name), true) << name;
   s->logout();
+}
+
+// The CA bundle is parsed once, not on every connection: a session opened
+// after the bundle file was emptied still trusts the lab CA.
+TEST_P(SessionTest, TrustStoreIsReadOncePerProcess) {
+  AccountConfig a = new_account();
+  lab::TempDir dir;
+  const auto bundle = dir / "bundle.pem";
+  lab::write_file(bundle, lab::read_file(ca().bundle()));
+  ::setenv("SSL_CERT_FILE", bundle.c_str(), 1);
+  auto first = connect_imap(a, "secret");
+  lab::write_file(bundle, "");
+  auto second = connect_imap(a, "secret");
+  ca().trust_in_this_process();
+  ASSERT_TRUE(first) << first.error();
+  ASSERT_TRUE(second) << second.error();
+  first->logout();
+  second->logout();
 }
 
 TEST_P(SessionTest, SelectOfMissingMailboxIsTheServersNo) {

@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "imap_lab_fixture.hpp"
 #include "net/buffered_stream.hpp"
 #include "net/net_stream.hpp"
 #include "net/tcp_connect.hpp"
+#include "temp_dir.hpp"
 
 namespace tolvard {
 namespace {
@@ -19,7 +22,7 @@ namespace {
 class NetStreamTest : public ImapLab {
  protected:
   Result<net::BufferedStream> open_tls(const std::string& host) {
-    auto ctx = net::make_tls_client_context();
+    auto ctx = net::shared_tls_client_context();
     if (!ctx) return fail(ctx.error());
     auto s = net::NetStream::connect(host, server().imaps_port());
     if (!s) return fail(s.error());
@@ -50,9 +53,42 @@ TEST_P(NetStreamTest, UntrustedCertificateFailsHandshake) {
   EXPECT_NE(s.error().find("certificate verify failed"), std::string::npos) << s.error();
 }
 
+// Threads that connect at once share one context; another trust store named
+// by SSL_CERT_FILE gets a context of its own, and the old one keeps working.
+TEST_P(NetStreamTest, OneContextPerTrustStore) {
+  std::vector<SSL_CTX*> seen(8);
+  {
+    std::vector<std::jthread> threads;
+    for (auto& slot : seen)
+      threads.emplace_back([&slot] {
+        auto ctx = net::shared_tls_client_context();
+        slot = ctx ? ctx->get() : nullptr;
+      });
+  }
+  for (SSL_CTX* ctx : seen) {
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(ctx, seen.front());
+  }
+  auto held = net::shared_tls_client_context();
+  ASSERT_TRUE(held);
+
+  lab::TempDir dir;
+  const auto bundle = dir / "bundle.pem";
+  lab::write_file(bundle, lab::read_file(ca().bundle()));
+  ::setenv("SSL_CERT_FILE", bundle.c_str(), 1);
+  auto other = net::shared_tls_client_context();
+  ca().trust_in_this_process();
+  ASSERT_TRUE(other);
+  EXPECT_NE(other->get(), held->get());
+
+  auto s = net::NetStream::connect("localhost", server().imaps_port());
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(s->start_tls(*held, "localhost"));
+}
+
 TEST_P(NetStreamTest, HostNameMismatchFailsHandshake) {
   // The lab certificate names localhost and 127.0.0.1 only.
-  auto ctx = net::make_tls_client_context();
+  auto ctx = net::shared_tls_client_context();
   ASSERT_TRUE(ctx);
   auto s = net::NetStream::connect("127.0.0.1", server().imaps_port());
   ASSERT_TRUE(s);

@@ -48,7 +48,7 @@ Result<imap::ImapClient> open_connection(const AccountConfig& account,
 }  // namespace
 
 Result<ImapSession> connect_imap(const AccountConfig& account, const std::string& password) {
-  auto tls = net::make_tls_client_context();
+  auto tls = net::shared_tls_client_context();
   if (!tls) return fail(fmt::format("TLS 初始化失败：{}", tls.error()));
   auto client = open_connection(account, *tls);
   if (!client) {
