@@ -27,6 +27,7 @@ CommandFuture fetch_folder_future(App& app, CommandArgs args) {
     });
   });
   TOLVARD_CO_TRY(items, co_await items_call);
+  fit_to_cache(*app.store, items);
   // The cache keeps `account` empty; only the reply carries it. The account
   // is looked up again under the cache lock: remove_account saves the list
   // before it clears the cache, so either this sees the account gone or the

@@ -21,6 +21,11 @@ namespace tolvard {
 Result<void> replace_folder(Store& store, std::string_view account, std::string_view folder,
                             const std::vector<MailItem>& items, const std::function<bool()>& still_listed = {});
 
+// Gives each item whose row would be larger than the cache can hold (about
+// 1 GB) a body that says it is too large to show and no HTML, the form in
+// which replace_folder stores it, so that the reply shows what the cache keeps.
+void fit_to_cache(Store& store, std::vector<MailItem>& items);
+
 // The folder's cached items, largest uid first, each with `account` set to
 // the given account. Unreadable rows are skipped.
 Result<std::vector<MailItem>> cached_folder(Store& store, std::string_view account, std::string_view folder);

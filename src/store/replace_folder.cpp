@@ -4,6 +4,7 @@
 // deleted and only new or changed rows inserted; the result, and its one
 // transaction, are the same as deleting the folder and inserting the list.
 #include <algorithm>
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -28,13 +29,75 @@ struct NewRow {
   std::int64_t id = 0;
 };
 
+std::size_t search_text_size(const MailItem& m) {
+  return m.from_name.size() + m.from_address.size() + m.subject.size() + m.to.size() + m.body.size() + 4;
+}
+
 // The search text: the searched fields, one per line.
 std::string search_text(const MailItem& m) {
   std::string out;
-  out.reserve(m.from_name.size() + m.from_address.size() + m.subject.size() + m.to.size() + m.body.size() + 4);
+  out.reserve(search_text_size(m));
   for (const std::string* part : {&m.from_name, &m.from_address, &m.subject, &m.to}) out.append(*part) += '\n';
   return out += m.body;
 }
+
+// Shown in place of the body of a message whose row SQLite cannot hold.
+constexpr const char* kBodyTooLarge = "这封邮件过大，正文无法保存到本地缓存，因此不能在此显示。";
+// Room for the row's other columns and SQLite's record header.
+constexpr std::size_t kRowOverhead = 4096;
+
+std::size_t row_limit(sqlite3* db) { return static_cast<std::size_t>(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1)); }
+
+// True without writing any JSON for all but huge items: JSON writes a byte
+// as at most six, and the search text repeats a few fields.
+bool surely_fits(const MailItem& m, std::size_t limit) {
+  std::size_t bytes = m.folder.size() + m.message_id.size() + m.from_name.size() + m.from_address.size() +
+                      m.to.size() + m.cc.size() + m.subject.size() + m.preview.size() + m.body.size() +
+                      (m.html ? m.html->size() : 0) + m.date.size();
+  for (const AttachmentItem& a : m.attachments) bytes += a.name.size() + 64;
+  return limit > kRowOverhead && bytes <= (limit - kRowOverhead) / 7;
+}
+
+// Writes the row's JSON; false when the row (JSON and search text) is
+// beyond what SQLite holds (the JSON may then be left unwritten).
+bool fill_row(NewRow& row, std::size_t limit) {
+  const MailItem& m = *row.item;
+  const std::size_t text = search_text_size(m);
+  if (text + m.body.size() + (m.html ? m.html->size() : 0) + kRowOverhead > limit) return false;
+  mail_item_to_json(row.json, m);
+  return text + row.json.size() + kRowOverhead <= limit;
+}
+
+void drop_body(MailItem& m) {
+  m.body = kBodyTooLarge;
+  m.html.reset();
+}
+
+// The items as they are written, with their JSON: a message whose row would
+// be larger than SQLite allows (SQLITE_LIMIT_LENGTH, about 1 GB by default)
+// is kept without its body, so that one huge mail never stops its folder
+// from syncing.
+class StoredItems {
+ public:
+  StoredItems(sqlite3* db, const std::vector<MailItem>& items) {
+    const std::size_t limit = row_limit(db);
+    for (const MailItem& item : items) {
+      NewRow row{&item, {}, {}, 0};
+      if (!fill_row(row, limit)) {
+        MailItem& shown = trimmed_.emplace_back(item);
+        drop_body(shown);
+        row = {&shown, {}, {}, 0};
+        fill_row(row, limit);
+      }
+      rows_.push_back(std::move(row));
+    }
+  }
+  std::vector<NewRow>& rows() { return rows_; }
+
+ private:
+  std::deque<MailItem> trimmed_;  // stable addresses for the rows
+  std::vector<NewRow> rows_;
+};
 
 Result<std::unordered_map<std::uint32_t, CachedRow>> cached_rows(sqlite3* db, std::string_view account,
                                                                  std::string_view folder) {
@@ -148,6 +211,15 @@ Result<void> update_index(sqlite3* db, std::string_view account, std::string_vie
 
 }  // namespace
 
+void fit_to_cache(Store& store, std::vector<MailItem>& items) {
+  const std::size_t limit = store.with_connection(row_limit);
+  for (MailItem& item : items) {
+    if (surely_fits(item, limit)) continue;
+    NewRow row{&item, {}, {}, 0};
+    if (!fill_row(row, limit)) drop_body(item);
+  }
+}
+
 Result<void> replace_folder(Store& store, std::string_view account, std::string_view folder,
                             const std::vector<MailItem>& items, const std::function<bool()>& still_listed) {
   return store.with_connection([&](sqlite3* db) -> Result<void> {
@@ -160,17 +232,17 @@ Result<void> replace_folder(Store& store, std::string_view account, std::string_
     // A cached row stays when the list holds its uid with the same JSON. A
     // uid that comes again later in the list is inserted, so that a repeated
     // uid fails on the unique key exactly as a full rewrite would.
+    StoredItems stored(db, items);
     std::unordered_set<std::uint32_t> seen, kept;
     std::vector<NewRow> inserts;
-    for (const MailItem& item : items) {
-      std::string json;
-      mail_item_to_json(json, item);
-      auto it = cached->find(item.uid);
-      bool first = seen.insert(item.uid).second;
-      if (first && it != cached->end() && it->second.json == json) {
-        kept.insert(item.uid);
+    for (NewRow& row : stored.rows()) {
+      const std::uint32_t uid = row.item->uid;
+      auto it = cached->find(uid);
+      bool first = seen.insert(uid).second;
+      if (first && it != cached->end() && it->second.json == row.json) {
+        kept.insert(uid);
       } else {
-        inserts.push_back({&item, std::move(json), {}, 0});
+        inserts.push_back(std::move(row));
       }
     }
 

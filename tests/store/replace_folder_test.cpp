@@ -107,5 +107,38 @@ TEST_F(ReplaceFolder, AnyFailureRollsBackTheWholeReplacement) {
   EXPECT_EQ(uids(folder("a@x.cn", "inbox")), V{4});
 }
 
+
+// SQLite refuses a row beyond its length limit ("string or blob too big");
+// the limit is lowered here so the test needs no gigabyte of mail.
+TEST_F(ReplaceFolder, MessageTooLargeForARowIsKeptWithoutItsBodyAndTheFolderStillSyncs) {
+  store->with_connection([](sqlite3* db) { sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 200'000); });
+  MailItem huge = mail(3, "巨大的邮件", std::string(150'000, 'x'), true);
+  huge.html = "<p>" + std::string(60'000, 'y') + "</p>";
+  huge.preview = std::string(80, 'x');
+  MailItem escaped = mail(2, "控制字符", std::string(60'000, '\x01'));  // its JSON is six times the body
+  const std::vector<MailItem> items = {huge, escaped, mail(1, "小邮件")};
+  // The reply is given the form the cache keeps.
+  std::vector<MailItem> reply = items;
+  fit_to_cache(*store, reply);
+  for (int pass = 0; pass < 2; ++pass) {  // a second sync keeps the rows as they are
+    SCOPED_TRACE(pass);
+    replace("a@x.cn", "inbox", items);
+    auto got = folder("a@x.cn", "inbox");
+    ASSERT_EQ(uids(got), (V{3, 2, 1}));
+    for (int i : {0, 1}) {
+      EXPECT_EQ(got[i].body, "这封邮件过大，正文无法保存到本地缓存，因此不能在此显示。");
+      EXPECT_EQ(got[i].html, std::nullopt);
+      EXPECT_EQ(got[i].subject, items[i].subject);
+    }
+    EXPECT_EQ(got[0].preview, huge.preview);
+    EXPECT_EQ(got[0].attachments, huge.attachments);
+    for (MailItem& m : got) m.account.clear();
+    EXPECT_EQ(got, reply);
+    EXPECT_EQ(got[2], items[2]);
+    EXPECT_EQ(uids(search("巨大的邮件", "a@x.cn")), V{3});
+    expect_index_matches("a@x.cn", "inbox");
+  }
+}
+
 }  // namespace
 }  // namespace tolvard::test
