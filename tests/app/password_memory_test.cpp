@@ -109,7 +109,7 @@ TEST_F(PasswordMemory, NoCopyOfTheArgumentsTheStoredPasswordOrSmtpAuth) {
 
 // The IMAP LOGIN command, its line and the session's write buffer hold
 // the password as a quoted string.
-TEST_F(PasswordMemory, DISABLED_NoCopyOfTheImapLogin) { expect_none({"escaped"}); }
+TEST_F(PasswordMemory, NoCopyOfTheImapLogin) { expect_none({"escaped"}); }
 
 }  // namespace
 }  // namespace tolvard
