@@ -294,10 +294,7 @@ TEST_F(Core, DownloadsNeverOverwriteLikeNamedFiles) {
                      std::to_string((*fetched)[0]["uid"].get<std::uint32_t>()) + "}";
 
   fs::path downloads = fs::path(std::getenv("HOME")) / "Downloads";
-  fs::remove_all(downloads);
-  EXPECT_EQ(call(*app, "download_attachment", args).error(), "unknown path");
-  EXPECT_FALSE(fs::exists(downloads));
-  fs::create_directory(downloads);
+  fs::remove_all(downloads);  // a missing Downloads folder is made
 
   auto first = call(*app, "download_attachment", args);
   ASSERT_TRUE(first) << first.error();
