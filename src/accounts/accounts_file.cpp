@@ -143,10 +143,13 @@ void remove_leftover_temp_files(const AppDataFolder& app) {
   if (!path) return;
   std::string prefix = temp_prefix(*path);
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(path->parent_path(), ec)) {
-    std::string name = entry.path().filename().string();
+  // Stepped with error codes: this runs at start-up, where a throw would stop the client.
+  std::filesystem::directory_iterator it(path->parent_path(), ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    std::error_code remove_ec;
     if (name.size() == prefix.size() + temp_suffix_size && name.starts_with(prefix))
-      std::filesystem::remove(entry.path(), ec);
+      std::filesystem::remove(it->path(), remove_ec);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <random>
 
 #include <fmt/format.h>
 
@@ -19,6 +20,12 @@ std::array<std::uint8_t, 16> random_bytes() {
     const ssize_t n = ::getrandom(bytes.data() + got, bytes.size() - got, 0);
     if (n > 0) got += static_cast<std::size_t>(n);
     else if (n < 0 && errno != EINTR) break;
+  }
+  // Without getrandom (a very old kernel) the library's own source fills the
+  // rest: an id must never be all zeros, or every message would share it.
+  if (got < bytes.size()) {
+    std::random_device source;
+    for (std::size_t i = got; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(source());
   }
   return bytes;
 }
