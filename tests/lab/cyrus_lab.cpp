@@ -72,9 +72,9 @@ CyrusLab::CyrusLab(const TestCa& ca, std::vector<LabUser> users, CyrusOptions op
   }
   write_config(ca, options);
   for (const auto& u : users) add_user(u);
-  port_ = static_cast<std::uint16_t>(free_local_port());
-  // The port goes in last: a clash with another test's server is retried.
-  for (int attempt = 0;; ++attempt) {
+  // The port goes in last, so that only the services are written again on a clash.
+  start_on_free_port([&](std::uint16_t port) {
+    port_ = port;
     write_services();
     chown_cyrus(dir_.path());
     process_ = LabProcess({std::string(kCyrusTools) + "/master", "-C", (dir_ / "imapd.conf").string(), "-M",
@@ -83,13 +83,11 @@ CyrusLab::CyrusLab(const TestCa& ca, std::vector<LabUser> users, CyrusOptions op
                           dir_ / "log/master.out");
     try {
       wait_until_ready();
-      return;
     } catch (const std::runtime_error&) {
       process_.stop();
-      if (attempt == 2) throw;
-      port_ = static_cast<std::uint16_t>(free_local_port());
+      throw;
     }
-  }
+  });
 }
 
 CyrusLab::~CyrusLab() {

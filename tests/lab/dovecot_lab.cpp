@@ -56,9 +56,9 @@ std::string base64(const std::string& in) {
 DovecotLab::DovecotLab(const TestCa& ca, std::vector<LabUser> users)
     : dir_("dovecot"), users_(std::move(users)) {
   write_config(ca);
-  port_ = static_cast<std::uint16_t>(free_local_port());
-  // The port goes in last: a clash with another test's server is retried.
-  for (int attempt = 0;; ++attempt) {
+  // The port goes in last, so that only the listener is set up again on a clash.
+  start_on_free_port([&](std::uint16_t port) {
+    port_ = port;
     write_file(dir_ / "port.conf", fmt::format("service imap-login {{\n"
                                                "  inet_listener imap {{\n    port = 0\n  }}\n"
                                                "  inet_listener imaps {{\n    address = 127.0.0.1\n"
@@ -68,13 +68,11 @@ DovecotLab::DovecotLab(const TestCa& ca, std::vector<LabUser> users)
                           dir_ / "master.log");
     try {
       wait_until_ready();
-      return;
     } catch (const std::runtime_error&) {
       process_.stop();
-      if (attempt == 2) throw;
-      port_ = static_cast<std::uint16_t>(free_local_port());
+      throw;
     }
-  }
+  });
 }
 
 DovecotLab::~DovecotLab() { process_.stop(); }

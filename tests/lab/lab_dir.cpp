@@ -93,6 +93,18 @@ int free_local_port() {
   return ntohs(a.sin_port);
 }
 
+std::uint16_t start_on_free_port(const std::function<void(std::uint16_t)>& start) {
+  for (int attempt = 0;; ++attempt) {
+    const auto port = static_cast<std::uint16_t>(free_local_port());
+    try {
+      start(port);
+      return port;
+    } catch (const std::runtime_error&) {
+      if (attempt == 2) throw;
+    }
+  }
+}
+
 bool local_port_accepts(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};

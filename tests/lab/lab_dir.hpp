@@ -4,6 +4,7 @@
 // own users (dovecot, dovenull, postfix, the mail user) and must reach it.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace tolvard::lab {
@@ -28,6 +29,10 @@ std::string read_file(const std::filesystem::path& path);
 
 // A TCP port on 127.0.0.1 that was free a moment ago.
 int free_local_port();
+// Starts a server on a free port: `start` launches it on the port it is given
+// and throws std::runtime_error (after stopping what it started) when it does
+// not come up. Another test's server taking the port first is retried.
+std::uint16_t start_on_free_port(const std::function<void(std::uint16_t)>& start);
 // Whether something accepts TCP connections on 127.0.0.1:port.
 bool local_port_accepts(int port);
 
