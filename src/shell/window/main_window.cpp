@@ -133,6 +133,7 @@ MainWindow::MainWindow(WindowConfig config) : config_(std::move(config)) {
   }
 
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  if (config_.application) gtk_window_set_application(window_, config_.application);
   gtk_widget_set_name(GTK_WIDGET(window_), label);
   gtk_window_set_role(window_, label);
   gtk_window_set_title(window_, title);
@@ -146,7 +147,6 @@ MainWindow::MainWindow(WindowConfig config) : config_(std::move(config)) {
   // Ending a WebDriver session closes the view, and with it the window.
   if (config_.automation) g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
-  g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_grab_focus(GTK_WIDGET(view_));
   gtk_widget_show_all(GTK_WIDGET(window_));
 }
@@ -158,6 +158,12 @@ void MainWindow::show_main_window() {
   gtk_window_deiconify(window_);
   gtk_widget_grab_focus(GTK_WIDGET(view_));
   gtk_window_present(window_);
+}
+
+void MainWindow::keep_reachable() {
+  if (gtk_widget_get_visible(GTK_WIDGET(window_))) return;
+  gtk_window_iconify(window_);  // takes effect as the window maps
+  gtk_widget_show(GTK_WIDGET(window_));
 }
 
 void MainWindow::emit(std::string_view event, std::string_view payload_json) {
