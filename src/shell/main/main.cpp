@@ -17,6 +17,7 @@
 #include "app_icon.hpp"
 #include "main_window.hpp"
 #include "page_files.hpp"
+#include "rendering_environment.hpp"
 #include "status_notifier_item.hpp"
 
 namespace {
@@ -152,10 +153,12 @@ int main(int argc, char** argv) {
 
   g_set_prgname("tolvard-mail");
   g_set_application_name("Tolvard Mail");
+  bool toolkit_switch = set_toolkit_environment(automation);
   if (!gtk_init_check(&argc, &argv)) {
     const char* display = g_getenv("DISPLAY");
     return fatal(std::string("启动 Tolvard Mail 失败: cannot open display: ") + (display ? display : ""));
   }
+  forget_toolkit_environment(toolkit_switch);
   GList* icons = app_icon_list();
   gtk_window_set_default_icon_list(icons);
   g_list_free_full(icons, g_object_unref);

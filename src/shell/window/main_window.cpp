@@ -4,15 +4,13 @@
 
 #include "desktop_notifier.hpp"
 #include "navigation_policy.hpp"
+#include "rendering_environment.hpp"
 
 namespace tolvard::shell {
 namespace {
 
 WebKitWebContext* make_context(const WindowConfig& config) {
-  // Compositing is off outside automation (see make_settings), so WebKit's
-  // DMA-BUF renderer would have nothing to show; setting it up costs the
-  // window's process about 6 MiB. A value the user set stays.
-  if (!config.automation) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  set_web_process_environment(config.automation);
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", config.website_data_dir.c_str(), "base-cache-directory",
       config.website_cache_dir.c_str(), nullptr);
@@ -148,10 +146,14 @@ MainWindow::MainWindow(WindowConfig config) : config_(std::move(config)) {
   if (config_.automation) g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   gtk_widget_grab_focus(GTK_WIDGET(view_));
-  gtk_widget_show_all(GTK_WIDGET(window_));
 }
 
-void MainWindow::load_page() { webkit_web_view_load_uri(view_, std::string(app_entry_uri).c_str()); }
+void MainWindow::load_page() {
+  // The load starts WebKit's network and web processes: they start up while
+  // the window maps, instead of after it.
+  webkit_web_view_load_uri(view_, std::string(app_entry_uri).c_str());
+  gtk_widget_show_all(GTK_WIDGET(window_));
+}
 
 void MainWindow::show_main_window() {
   gtk_widget_show(GTK_WIDGET(window_));

@@ -37,6 +37,7 @@ class MainWindow {
   static constexpr const char* label = "main";
   static constexpr const char* title = "Tolvard Mail";
 
+  // Starts loading the page, then shows the window.
   void load_page();
   // Shows, de-minimises and focuses; each step is asked for whatever the others did.
   void show_main_window();

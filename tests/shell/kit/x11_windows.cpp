@@ -127,4 +127,15 @@ void X11Display::minimise(unsigned long window) {
   XFlush(d);
 }
 
+std::uint64_t X11Display::picture_hash(unsigned long window, int x, int y, int width, int height) {
+  XImage* image = XGetImage(dpy(display_), window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                            AllPlanes, ZPixmap);
+  if (!image) return 0;
+  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
+  for (int row = 0; row < height; ++row)
+    for (int col = 0; col < width; ++col) hash = (hash ^ XGetPixel(image, col, row)) * 1099511628211ull;
+  XDestroyImage(image);
+  return hash;
+}
+
 }  // namespace tolvard::testkit
