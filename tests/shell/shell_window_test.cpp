@@ -78,6 +78,7 @@ TEST(StartUp, ASecondStartRaisesTheRunningWindowAndEnds) {
   ChildProcess second({client_binary()}, test_root() + "/second.log", env);
   EXPECT_EQ(second.wait_exit(20s), 0);
   EXPECT_TRUE(eventually([&] { return state_is(1) && w->mapped; }));
+  EXPECT_TRUE(eventually([&] { return x.active_window() == w->id; }));  // and focused
   EXPECT_FALSE(x.find("Tolvard Mail", second.pid()));
   EXPECT_TRUE(first.running());
 }
