@@ -1,23 +1,34 @@
-// Folder fetch cost against the wire: the ratio of fetch_folder_blocking
-// (connect, login, select, FETCH, parse, convert, sort, logout) to one raw
-// FETCH of the same 100 messages read off an already open TLS session.
+// Folder fetch cost against the wire: fetch_folder_blocking (connect, TLS,
+// login, select, FETCH, parse, convert, sort, logout) of the newest 100
+// messages against a raw whole session doing the same on the wire (connect,
+// TLS, LOGIN, SELECT, one FETCH of the same items, LOGOUT) that reads the
+// replies without parsing them. The two run interleaved, round by round, so
+// both see the same load; the medians are compared.
+// Goal: fetch_folder_blocking <= 1.2x the raw session, for 100 messages of
+// about 50 KB and for 100 of about 1 MB.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include <map>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 
 #include "dovecot_lab.hpp"
 #include "folder_fetch.hpp"
-#include "imap/imap_session.hpp"
+#include "net/net_stream.hpp"
 #include "test_ca.hpp"
 
 namespace tolvard {
 namespace {
 
 constexpr int kMessages = 100;
+constexpr double kGoal = 1.2;
+constexpr const char* kPassword = "secret";
 
-std::string message_of_about_50k(int i) {
+// A text part of Chinese and ASCII lines and a base64 attachment, about
+// `size` bytes in all.
+std::string message_of_about(int i, std::size_t size) {
   std::string msg = fmt::format(
       "From: Sender <sender@tolvard.test>\r\nTo: bench@tolvard.test\r\nSubject: message {}\r\n"
       "Message-ID: <bench-{}@tolvard.test>\r\nDate: Mon, 01 Jun 2026 10:00:00 +0000\r\n"
@@ -28,28 +39,45 @@ std::string message_of_about_50k(int i) {
   msg += "--b\r\nContent-Type: application/octet-stream; name=\"blob.bin\"\r\n"
          "Content-Disposition: attachment; filename=\"blob.bin\"\r\n"
          "Content-Transfer-Encoding: base64\r\n\r\n";
-  for (int line = 0; line < 580; ++line) msg += std::string(76, static_cast<char>('A' + (line + i) % 26)) + "\r\n";
+  for (int line = 0; msg.size() + 78 + 7 < size; ++line)
+    msg += std::string(76, static_cast<char>('A' + (line + i) % 26)) + "\r\n";
   msg += "--b--\r\n";
   return msg;
 }
 
+struct Mailbox {
+  const char* label;
+  std::string user;
+  std::size_t message_size;
+  std::size_t bytes = 0;
+};
+
 struct Lab {
   lab::TestCa ca;
   std::unique_ptr<lab::DovecotLab> dovecot;
-  AccountConfig account;
-  std::size_t bytes = 0;
+  std::vector<Mailbox> mailboxes{{"100 x 50 KB", "small@tolvard.test", 50 * 1024},
+                                 {"100 x 1 MB", "large@tolvard.test", 1024 * 1024}};
 
   Lab() {
     ca.trust_in_this_process();
-    dovecot = std::make_unique<lab::DovecotLab>(ca, std::vector<lab::LabUser>{{"bench@tolvard.test", "secret"}});
-    for (int i = 1; i <= kMessages; ++i) {
-      std::string m = message_of_about_50k(i);
-      bytes += m.size();
-      dovecot->put_message("bench@tolvard.test", "INBOX", m);
+    std::vector<lab::LabUser> users;
+    for (const auto& m : mailboxes) users.push_back({m.user, kPassword});
+    dovecot = std::make_unique<lab::DovecotLab>(ca, users);
+    for (auto& m : mailboxes) {
+      for (int i = 1; i <= kMessages; ++i) {
+        std::string message = message_of_about(i, m.message_size);
+        m.bytes += message.size();
+        dovecot->put_message(m.user, "INBOX", message);
+      }
     }
-    account.id = account.address = "bench@tolvard.test";
-    account.imap_host = "localhost";
-    account.imap_port = dovecot->imaps_port();
+  }
+
+  AccountConfig account(const Mailbox& m) const {
+    AccountConfig a;
+    a.id = a.address = m.user;
+    a.imap_host = "localhost";
+    a.imap_port = dovecot->imaps_port();
+    return a;
   }
 };
 
@@ -58,82 +86,103 @@ Lab& lab_instance() {
   return lab;
 }
 
-void BM_FetchFolderBlocking(benchmark::State& state) {
-  Lab& lab = lab_instance();
-  for (auto _ : state) {
-    auto items = fetch_folder_blocking(lab.account, "secret", "inbox", kMessages);
-    if (!items || items->size() != kMessages) {
-      state.SkipWithError(items ? "wrong count" : items.error().c_str());
-      break;
-    }
-    benchmark::DoNotOptimize(items->data());
+// Reads until the completion line of `tag` has arrived whole; nothing is parsed.
+Result<void> read_until_done(net::NetStream& stream, const std::string& tag) {
+  static thread_local std::vector<char> buf(1 << 16);
+  const std::string done = "\r\n" + tag + " ";
+  std::string tail = "\r\n";  // the greeting's end: a completion may open the reply
+  for (;;) {
+    auto got = stream.read_some(buf.data(), buf.size());
+    if (!got) return fail(got.error());
+    if (*got == 0) return fail("Connection Lost");
+    tail.append(buf.data(), *got);
+    if (std::size_t at = tail.find(done); at != std::string::npos && tail.find("\r\n", at + 2) != std::string::npos)
+      return {};
+    if (tail.size() > done.size() + 256) tail.erase(0, tail.size() - done.size() - 256);
   }
-  state.counters["messages/s"] = benchmark::Counter(kMessages, benchmark::Counter::kIsIterationInvariantRate);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * lab.bytes));
 }
 
-void BM_RawFetchSameBytes(benchmark::State& state) {
-  Lab& lab = lab_instance();
-  auto session = connect_imap(lab.account, "secret");
-  if (!session || !session->select("INBOX")) {
-    state.SkipWithError("no session");
-    return;
+Result<void> command(net::NetStream& stream, const std::string& tag, const std::string& text) {
+  if (auto w = stream.write_all(tag + " " + text + "\r\n"); !w) return w;
+  return read_until_done(stream, tag);
+}
+
+// The floor: what any client pays on the wire for the same messages, with
+// the trust store already loaded.
+Result<void> raw_whole_session(const AccountConfig& account) {
+  auto tls = net::shared_tls_client_context();
+  if (!tls) return fail(tls.error());
+  auto stream = net::NetStream::connect(account.imap_host, account.imap_port);
+  if (!stream) return fail(stream.error());
+  if (auto t = stream->start_tls(*tls, account.imap_host); !t) return t;
+  static thread_local std::vector<char> buf(1 << 12);
+  std::string greeting;
+  while (greeting.find("\r\n") == std::string::npos) {
+    auto got = stream->read_some(buf.data(), buf.size());
+    if (!got || *got == 0) return fail("no greeting");
+    greeting.append(buf.data(), *got);
   }
-  net::NetStream& stream = session->stream();
-  std::vector<char> buf(1 << 16);
-  int n = 0;
+  for (auto [tag, text] : {std::pair<const char*, std::string>{"a1", fmt::format("LOGIN \"{}\" \"{}\"", account.address, kPassword)},
+                           {"a2", "SELECT \"INBOX\""},
+                           {"a3", fmt::format("FETCH 1:{} (UID FLAGS BODY.PEEK[])", kMessages)},
+                           {"a4", "LOGOUT"}}) {
+    if (auto r = command(*stream, tag, text); !r) return r;
+  }
+  return {};
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void FetchFolderAgainstRawSession(benchmark::State& state) {
+  Lab& lab = lab_instance();
+  const Mailbox& mailbox = lab.mailboxes[static_cast<std::size_t>(state.range(0))];
+  const AccountConfig account = lab.account(mailbox);
+  std::vector<double> fetch_ms, raw_ms;
+  bool fetch_first = false;
   for (auto _ : state) {
-    std::string tag = fmt::format("r{}", ++n);
-    if (!stream.write_all(fmt::format("{} FETCH 1:{} (UID FLAGS BODY.PEEK[])\r\n", tag, kMessages))) {
-      state.SkipWithError("write failed");
-      break;
-    }
-    // Read until the tagged completion closes the reply; nothing is parsed.
-    std::string tail;
-    const std::string done = "\r\n" + tag + " OK";
-    for (;;) {
-      auto got = stream.read_some(buf.data(), buf.size());
-      if (!got || *got == 0) {
-        state.SkipWithError("read failed");
-        return;
+    // Which of the two goes first alternates, so neither always meets a
+    // server that has just been warmed up by the other.
+    fetch_first = !fetch_first;
+    double fetch = 0, raw = 0;
+    for (int run = 0; run < 2; ++run) {
+      const auto t0 = std::chrono::steady_clock::now();
+      if ((run == 0) == fetch_first) {
+        auto items = fetch_folder_blocking(account, kPassword, "inbox", kMessages);
+        if (!items || items->size() != kMessages) {
+          state.SkipWithError(items ? "wrong count" : items.error().c_str());
+          return;
+        }
+        benchmark::DoNotOptimize(items->data());
+        fetch = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      } else {
+        if (auto r = raw_whole_session(account); !r) {
+          state.SkipWithError(r.error().c_str());
+          return;
+        }
+        raw = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
       }
-      tail.append(buf.data(), *got);
-      if (tail.find(done) != std::string::npos && tail.ends_with("\r\n")) break;
-      if (tail.size() > done.size() + 64) tail.erase(0, tail.size() - done.size() - 64);
     }
+    fetch_ms.push_back(fetch);
+    raw_ms.push_back(raw);
+    state.SetIterationTime(fetch / 1000);
   }
-  state.counters["messages/s"] = benchmark::Counter(kMessages, benchmark::Counter::kIsIterationInvariantRate);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * lab.bytes));
-  session->logout();
+  const double fetch = median(fetch_ms), raw = median(raw_ms), ratio = fetch / raw;
+  state.counters["fetch_ms"] = fetch;
+  state.counters["raw_ms"] = raw;
+  state.counters["ratio"] = ratio;
+  state.SetLabel(mailbox.label);
+  std::printf("%s (%.1f MB): fetch_folder_blocking / raw whole session: %.2fx (goal <= %.1fx: %s); "
+              "%.1f vs %.1f ms, medians of %zu interleaved rounds\n",
+              mailbox.label, static_cast<double>(mailbox.bytes) / 1e6, ratio, kGoal, ratio <= kGoal ? "met" : "NOT met",
+              fetch, raw, fetch_ms.size());
 }
-
-BENCHMARK(BM_FetchFolderBlocking)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_RawFetchSameBytes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-
-// Keeps the real time per iteration of each run to print the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
+BENCHMARK(FetchFolderAgainstRawSession)->Arg(0)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FetchFolderAgainstRawSession)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tolvard
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  tolvard::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto fetch = reporter.times.find("BM_FetchFolderBlocking/min_time:2.000/real_time");
-  auto raw = reporter.times.find("BM_RawFetchSameBytes/min_time:2.000/real_time");
-  if (fetch != reporter.times.end() && raw != reporter.times.end() && raw->second > 0) {
-    std::printf("ratio fetch_folder_blocking / raw FETCH: %.2f (%.1f vs %.1f ms for %d messages, %.0f messages/s)\n",
-                fetch->second / raw->second, fetch->second, raw->second, tolvard::kMessages,
-                tolvard::kMessages * 1000.0 / fetch->second);
-  }
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();

@@ -1,9 +1,13 @@
-// Messages converted per second and MB/s on the generated corpus (one
-// thread), the bare GMime parse with every part decoded for comparison, and
-// one large message with attachments.
+// Conversion of a corpus of realistic mail (the generated corpus with large
+// attachments mixed in: mixed sizes, CJK charsets) against GMime's bare parse
+// of the same files with every part decoded, interleaved in one run, and one
+// large message with attachments.
 #include <benchmark/benchmark.h>
 #include <gmime/gmime.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +34,8 @@ const std::vector<std::string>& corpus() {
   static const std::vector<std::string> messages = [] {
     const std::filesystem::path dir = MIME_CORPUS_DIR;
     if (!std::filesystem::exists(dir / "manifest.jsonl")) {
-      const std::string command = std::string("/usr/bin/python3 ") + MIME_CORPUS_GENERATOR + " " + dir.string() + " 1000";
+      const std::string command =
+          std::string("/usr/bin/python3 ") + MIME_CORPUS_GENERATOR + " " + dir.string() + " 1000 --large-attachments";
       if (std::system(command.c_str()) != 0) std::abort();
     }
     std::vector<std::string> out;
@@ -47,15 +52,19 @@ std::size_t total_bytes(const std::vector<std::string>& messages) {
   return n;
 }
 
-void ConvertCorpus(benchmark::State& state) {
-  const auto& messages = corpus();
-  for (auto _ : state)
-    for (const std::string& raw : messages)
-      benchmark::DoNotOptimize(mail_item_from_fetch(FetchedMessage{1, 1, {}, raw}, "inbox"));
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * messages.size()));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total_bytes(messages)));
+// The fetch hands each message text over without a copy; so does this.
+const std::vector<FetchedMessage>& fetched_corpus() {
+  static const std::vector<FetchedMessage> fetched = [] {
+    std::vector<FetchedMessage> out;
+    for (const std::string& raw : corpus()) out.push_back(FetchedMessage{1, 1, {}, raw});
+    return out;
+  }();
+  return fetched;
 }
-BENCHMARK(ConvertCorpus)->Unit(benchmark::kMillisecond);
+
+void convert_all(const std::vector<FetchedMessage>& messages) {
+  for (const FetchedMessage& fetch : messages) benchmark::DoNotOptimize(mail_item_from_fetch(fetch, "inbox"));
+}
 
 // GMime alone: parse, then decode every leaf part's content.
 void decode_all(GMimeObject* object) {
@@ -74,27 +83,58 @@ void decode_all(GMimeObject* object) {
   }
 }
 
-void BareGMimeParse(benchmark::State& state) {
-  const auto& messages = corpus();
-  g_mime_init();
-  for (auto _ : state) {
-    for (const std::string& raw : messages) {
-      GMimeStream* stream = g_mime_stream_mem_new_with_buffer(raw.data(), raw.size());
-      GMimeParser* parser = g_mime_parser_new_with_stream(stream);
-      GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
-      if (message) {
-        if (GMimeObject* body = g_mime_message_get_mime_part(message)) decode_all(body);
-        benchmark::DoNotOptimize(g_mime_message_get_subject(message));
-        g_object_unref(message);
-      }
-      g_object_unref(parser);
-      g_object_unref(stream);
+void bare_parse_all(const std::vector<std::string>& messages) {
+  for (const std::string& raw : messages) {
+    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(raw.data(), raw.size());
+    GMimeParser* parser = g_mime_parser_new_with_stream(stream);
+    GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
+    if (message) {
+      if (GMimeObject* body = g_mime_message_get_mime_part(message)) decode_all(body);
+      benchmark::DoNotOptimize(g_mime_message_get_subject(message));
+      g_object_unref(message);
     }
+    g_object_unref(parser);
+    g_object_unref(stream);
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * messages.size()));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total_bytes(messages)));
 }
-BENCHMARK(BareGMimeParse)->Unit(benchmark::kMillisecond);
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Goal: conversion throughput >= 1.2x that of GMime's bare parse. Each
+// round converts the corpus and then bare-parses it, so both see the same
+// load on the machine; the medians of the rounds are compared.
+constexpr double kConversionGoal = 1.2;
+
+void ConversionAgainstBareParse(benchmark::State& state) {
+  const auto& messages = corpus();
+  const auto& fetched = fetched_corpus();
+  g_mime_init();
+  std::vector<double> convert_s, bare_s;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    convert_all(fetched);
+    const auto t1 = std::chrono::steady_clock::now();
+    bare_parse_all(messages);
+    const auto t2 = std::chrono::steady_clock::now();
+    convert_s.push_back(std::chrono::duration<double>(t1 - t0).count());
+    bare_s.push_back(std::chrono::duration<double>(t2 - t1).count());
+    state.SetIterationTime(convert_s.back());
+  }
+  const double mb = static_cast<double>(total_bytes(messages)) / 1e6;
+  const double convert_rate = mb / median(convert_s), bare_rate = mb / median(bare_s);
+  const double ratio = convert_rate / bare_rate;
+  state.counters["convert_MB/s"] = convert_rate;
+  state.counters["bare_MB/s"] = bare_rate;
+  state.counters["ratio"] = ratio;
+  std::printf("conversion / GMime bare parse throughput: %.2fx (goal >= %.1fx: %s); %.1f vs %.1f MB/s, "
+              "%zu messages, %.1f MB\n",
+              ratio, kConversionGoal, ratio >= kConversionGoal ? "met" : "NOT met", convert_rate, bare_rate,
+              messages.size(), mb);
+}
+BENCHMARK(ConversionAgainstBareParse)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 const std::string& large_message() {
   static const std::string bytes = [] {

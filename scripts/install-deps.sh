@@ -17,10 +17,47 @@ packages=(
   fonts-noto-cjk
   # real peers started by the tests
   dovecot-imapd dovecot-lmtpd postfix gnome-keyring libsecret-tools dbus dbus-x11
+  cyrus-common sasl2-bin  # the second IMAP server; its imapd is unpacked below
   xvfb xauth openbox webkit2gtk-driver python3-gi python3-dbus gir1.2-glib-2.0
+  # what the unpacked Exim (below) links against
+  libdb5.3 libgnutls30 libgnutls-dane0 libidn12 libidn2-0 libnsl2 libpcre2-8-0
   # the page's browser tests (Node.js and npm come with the machine; see below)
   chromium
 )
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+# Exim 4, the tests' second MTA. Installing it would remove Postfix (both
+# provide mail-transport-agent), so its packages are unpacked into a folder
+# of their own and the tests run the binary from there.
+exim_root=/opt/tolvard-lab/exim4
+install_exim() {
+  [ -x "$exim_root/usr/sbin/exim4" ] || {
+    local tmp
+    tmp=$(mktemp -d)
+    (cd "$tmp" && chmod 777 . && apt-get download exim4-daemon-light exim4-base)
+    as_root mkdir -p "$exim_root"
+    for deb in "$tmp"/*.deb; do as_root dpkg-deb -x "$deb" "$exim_root"; done
+    rm -rf "$tmp"
+  }
+  # The binary has this user name compiled in.
+  getent passwd Debian-exim >/dev/null ||
+    as_root useradd --system --user-group --no-create-home --home-dir /nonexistent \
+      --shell /usr/sbin/nologin Debian-exim
+}
+
+# Cyrus's imapd comes from cyrus-imapd, whose install would remove Dovecot
+# (both provide imap-server): it is unpacked where the tests look for it.
+cyrus_imapd_dir=/opt/tolvard-lab/cyrus-imapd
+unpack_cyrus_imapd() {
+  [ -x "$cyrus_imapd_dir/usr/lib/cyrus/bin/imapd" ] && return 0
+  local tmp
+  tmp=$(mktemp -d)
+  (cd "$tmp" && chmod 777 . && apt-get download cyrus-imapd)
+  as_root mkdir -p "$cyrus_imapd_dir"
+  as_root dpkg-deb -x "$tmp"/cyrus-imapd_*.deb "$cyrus_imapd_dir"
+  rm -rf "$tmp"
+}
 
 missing=()
 # Use the machine's own Node.js when it has one (its npm may not be Debian's).
@@ -28,9 +65,11 @@ command -v npm >/dev/null || packages+=(nodejs npm)
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+if [ ${#missing[@]} -eq 0 ]; then
+  unpack_cyrus_imapd
+  install_exim
+  exit 0
+fi
 
 # Postfix asks how to configure the system instance; the tests run their own.
 echo "postfix postfix/main_mailer_type select No configuration" | as_root debconf-set-selections
@@ -38,6 +77,8 @@ export DEBIAN_FRONTEND=noninteractive
 as_root apt-get update -q
 as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
 # The packages start system daemons we do not use; the tests start private ones.
-for svc in dovecot postfix; do
+for svc in dovecot postfix cyrus-imapd; do
   as_root sh -c "command -v service >/dev/null && service $svc stop >/dev/null 2>&1" || true
 done
+unpack_cyrus_imapd
+install_exim

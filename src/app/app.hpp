@@ -45,11 +45,12 @@ struct CloseToTray {
   std::atomic<bool> on{true};
 };
 
-// The watchers' two durations; tests shorten them.
+// The watchers' durations; tests shorten them.
 struct WatchTimings {
   std::chrono::milliseconds idle_timeout{25 * 60 * 1000};  // one IDLE wait at most
   std::chrono::milliseconds backoff_step{1000};              // one of the waits after a failure
   int backoff_steps = 30;
+  std::chrono::milliseconds poll_interval{60 * 1000};       // between NOOPs on a server without IDLE
 };
 
 struct App {

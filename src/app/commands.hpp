@@ -1,5 +1,5 @@
 #pragma once
-// The thirteen commands. The synchronous ones answer before returning; the
+// The fourteen commands. The synchronous ones answer before returning; the
 // asynchronous ones are futures that the dispatcher spawns.
 #include "app.hpp"
 #include "command_args.hpp"
@@ -21,5 +21,6 @@ CommandFuture download_attachment_future(App& app, CommandArgs args);
 CommandFuture send_mail_future(App& app, CommandArgs args);
 CommandFuture save_draft_future(App& app, CommandArgs args);
 CommandFuture discard_draft_future(App& app, CommandArgs args);
+CommandFuture open_draft_future(App& app, CommandArgs args);
 
 }  // namespace tolvard

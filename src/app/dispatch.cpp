@@ -20,7 +20,7 @@ struct CommandEntry {
 };
 
 // Names are matched exactly, case included.
-constexpr std::array<CommandEntry, 13> kCommands = {{
+constexpr std::array<CommandEntry, 14> kCommands = {{
     {"list_accounts", list_accounts_command, nullptr},
     {"remove_account", remove_account_command, nullptr},
     {"cached_folder", cached_folder_command, nullptr},
@@ -34,6 +34,7 @@ constexpr std::array<CommandEntry, 13> kCommands = {{
     {"send_mail", nullptr, send_mail_future},
     {"save_draft", nullptr, save_draft_future},
     {"discard_draft", nullptr, discard_draft_future},
+    {"open_draft", nullptr, open_draft_future},
 }};
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "watcher.hpp"
 
+#include <algorithm>
 #include <thread>
 
 #include "imap/imap_session.hpp"
+#include "imap/same_ascii_text.hpp"
 #include "future_steps.hpp"
 #include "json/json_writer.hpp"
 #include "net/io_limits.hpp"
@@ -89,18 +91,57 @@ bool idle_cycles(const WatcherContext& context, ImapSession& session) {
   }
 }
 
+// Waits one poll interval in short steps; true when the stop flag ended it.
+bool wait_to_poll(const WatcherContext& context) {
+  using namespace std::chrono;
+  auto left = context.timings.poll_interval;
+  while (left > milliseconds(0)) {
+    if (stopped(context)) return true;
+    auto step = std::min(left, milliseconds(1000));
+    std::this_thread::sleep_for(step);
+    left -= step;
+  }
+  return stopped(context);
+}
+
+// A server without IDLE is asked with NOOP every poll interval; new-mail
+// when the message count grew (EXPUNGE lowers it, so one message deleted
+// and one arrived still counts). Same ending rules as the IDLE cycles.
+bool poll_cycles(const WatcherContext& context, ImapSession& session, std::uint32_t count) {
+  for (;;) {
+    if (wait_to_poll(context)) {
+      session.logout();
+      return true;
+    }
+    auto reply = session.noop();
+    if (!reply) return false;
+    bool grew = false;
+    for (const auto& r : *reply) {
+      auto* c = std::get_if<imap::CountResponse>(&r);
+      if (!c) continue;
+      if (c->kind == imap::CountResponse::Expunge && count > 0) --count;
+      if (c->kind == imap::CountResponse::Exists) {
+        grew = grew || c->number > count;
+        count = c->number;
+      }
+    }
+    if (grew) emit_new_mail(context);
+  }
+}
+
+// IDLE when the server offers it, else polling; a capability list that
+// cannot be read is a failure like any other.
+bool watch_inbox(const WatcherContext& context, ImapSession& session) {
+  auto count = session.select("INBOX");
+  if (!count) return false;
+  auto idle = has_capability(session, "IDLE");
+  if (!idle) return false;
+  return *idle ? idle_cycles(context, session) : poll_cycles(context, session, *count);
+}
+
 }  // namespace
 
-bool is_keep_alive_line(std::string_view line) {
-  constexpr std::string_view keep_alive = "* ok still here";
-  if (line.size() != keep_alive.size()) return false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    char c = line[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != keep_alive[i]) return false;
-  }
-  return true;
-}
+bool is_keep_alive_line(std::string_view line) { return imap::same_ascii_text(line, "* ok still here"); }
 
 void watch_account(WatcherContext context) {
   while (!stopped(context)) {
@@ -113,7 +154,7 @@ void watch_account(WatcherContext context) {
       Result<ImapSession> session = with_password(
           *password, [&](const std::string& text) { return connect_imap(context.account, text); });
       password = SecretString();
-      if (session && session->select("INBOX") && idle_cycles(context, *session)) return;
+      if (session && watch_inbox(context, *session)) return;
       // Any failure: the session (if any) closes here without LOGOUT and
       // the error text is dropped.
     }

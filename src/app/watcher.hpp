@@ -2,9 +2,11 @@
 // One IMAP IDLE watcher per account: a detached thread that keeps a session
 // on the inbox and emits "new-mail" (payload: the account id as a JSON
 // string) after every IDLE wait that ends cleanly — a server line other than
-// the keep-alive line, or the IDLE time-out. After a failure it drops the
-// session, waits backoff_steps × backoff_step (checking its stop flag before
-// each wait) and reconnects. remove_account sets the flag; it is read at the
+// the keep-alive line, or the IDLE time-out. On a server that does not offer
+// IDLE it sends NOOP every poll interval instead and emits when the inbox's
+// message count grew. After a failure it drops the session, waits
+// backoff_steps × backoff_step (checking its stop flag before each wait) and
+// reconnects. remove_account sets the flag; it is read at the
 // top of each pass, before each IDLE, after each clean wait and before each
 // back-off wait.
 #include <memory>

@@ -62,7 +62,7 @@ Result<void> save_draft_blocking(const AccountConfig& account, const std::string
   if (is_blank(copy.to)) copy.to = account.address;
   copy.forward.reset();
   copy.draft_id.reset();
-  auto built = build_message(account.address, copy, {}, draft_message_id(draft_id));
+  auto built = build_draft_message(account.address, copy, draft_message_id(draft_id));
   if (!built) return fail(built.error());
 
   auto session = connect_imap(account, password);
@@ -79,6 +79,15 @@ Result<void> save_draft_blocking(const AccountConfig& account, const std::string
   if (auto r = remove_copies(*session, *old_copies); !r) return r;
   session->logout();
   return {};
+}
+
+Result<StoredDraft> open_draft_blocking(const AccountConfig& account, const std::string& password,
+                                        const std::string& folder_key, std::uint32_t uid) {
+  auto message = fetch_whole_message(account, password, folder_key, uid);
+  if (!message) return fail(message.error());
+  auto draft = read_stored_draft(*message);
+  if (!draft) return fail("邮件解析失败");
+  return std::move(*draft);
 }
 
 Result<void> discard_draft_blocking(const AccountConfig& account, const std::string& password,

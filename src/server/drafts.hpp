@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "imap/imap_session.hpp"
+#include "mime/stored_draft.hpp"
 #include "records.hpp"
 #include "result.hpp"
 
@@ -28,6 +29,11 @@ Result<void> delete_draft_by_id(ImapSession& session, std::string_view mailbox,
 
 Result<void> save_draft_blocking(const AccountConfig& account, const std::string& password,
                                  const std::string& draft_id, const OutMail& out);
+// The Bcc and the attachments of the stored draft with this UID, for the
+// composer that continues it. Errors: those of fetch_whole_message,
+// "邮件解析失败".
+Result<StoredDraft> open_draft_blocking(const AccountConfig& account, const std::string& password,
+                                        const std::string& folder_key, std::uint32_t uid);
 Result<void> discard_draft_blocking(const AccountConfig& account, const std::string& password,
                                     const std::string& draft_id);
 

@@ -6,6 +6,7 @@
 
 #include "fetched_message.hpp"
 #include "open_folder.hpp"
+#include "requested_fetches.hpp"
 #include "mime/mail_item_from_fetch.hpp"
 
 namespace tolvard {
@@ -33,15 +34,20 @@ Result<std::vector<MailItem>> fetch_folder_blocking(const AccountConfig& account
     session.logout();
     return std::vector<MailItem>{};
   }
-  auto fetched = session.fetch(newest_sequence_set(folder->exists, take), "(UID FLAGS BODY.PEEK[])");
+  const std::string set = newest_sequence_set(folder->exists, take);
+  auto fetched = session.fetch(set, "(UID FLAGS BODY.PEEK[])");
   if (!fetched) return fail(fmt::format("读取邮件失败：{}", fetched.error()));
+  // Only the answers to this FETCH reach the cache, one per UID.
+  const FetchAnswerTest answers({.set = set, .whole_message = true});
   std::vector<MailItem> items;
   items.reserve(fetched->size());
   for (auto& response : *fetched) {
+    if (!answers.answers(response)) continue;
     if (auto item = mail_item_from_fetch(to_fetched_message(std::move(response)), folder_key)) {
       items.push_back(std::move(*item));
     }
   }
+  keep_last_per_uid(items);
   session.logout();
   sort_mail_items_by_uid_desc(items);
   return items;

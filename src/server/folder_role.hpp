@@ -16,9 +16,12 @@ namespace tolvard {
 Result<std::string> resolve_folder(ImapSession& session, std::string_view role);
 
 // The choice among listed mailboxes for one of sent, drafts, junk, trash:
-// a special-use attribute wins at once, else the first name that holds a
-// candidate. Nothing when no mailbox fits.
+// the first with the special-use attribute (any case), else the first whose
+// whole name, below a personal namespace prefix (e.g. "INBOX."), is a
+// candidate, else the first name that holds a candidate. Nothing when no
+// mailbox fits.
 std::optional<std::string> choose_folder(std::string_view role,
-                                         std::span<const imap::ListResponse> mailboxes);
+                                         std::span<const imap::ListResponse> mailboxes,
+                                         std::span<const imap::NamespaceResponse::Namespace> personal = {});
 
 }  // namespace tolvard

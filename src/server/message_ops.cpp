@@ -15,14 +15,26 @@ Result<std::vector<imap::FetchResponse>> uid_fetch_full_message(ImapSession& ses
   return session.uid_fetch(uid, "BODY.PEEK[]");
 }
 
+const std::string* fetched_message_text(const std::vector<imap::FetchResponse>& responses,
+                                        std::uint32_t uid) {
+  for (const auto& r : responses) {
+    if (r.uid != uid) continue;
+    if (const std::string* text = r.whole_message()) return text;
+  }
+  return nullptr;
+}
+
 Result<void> uid_store_deleted(ImapSession& session, std::string_view uid_set) {
   return session.command(fmt::format("UID STORE {} +FLAGS (\\Deleted)", uid_set));
 }
 
 Result<void> expunge_uids(ImapSession& session, std::string_view uid_set) {
-  Result<void> done = has_capability(session, "UIDPLUS")
-                          ? session.command(fmt::format("UID EXPUNGE {}", uid_set))
-                          : session.command("EXPUNGE");
+  // A plain EXPUNGE removes every \Deleted message, other clients' too: it
+  // is sent only to a server known to lack UIDPLUS.
+  auto uidplus = has_capability(session, "UIDPLUS");
+  Result<void> done = !uidplus  ? Result<void>(fail(uidplus.error()))
+                      : *uidplus ? session.command(fmt::format("UID EXPUNGE {}", uid_set))
+                                 : session.command("EXPUNGE");
   if (!done) return fail(fmt::format("清理文件夹失败（EXPUNGE）：{}", done.error()));
   return {};
 }
@@ -62,7 +74,8 @@ Result<void> delete_in_session(ImapSession& session, const std::string& folder_k
     auto trash = resolve_folder(session, "trash");
     if (!trash) return fail(trash.error());
     auto quoted = imap::quote_string(*trash);
-    if (has_capability(session, "MOVE") && quoted &&
+    // MOVE unknown counts as absent: a broken session fails the COPY below.
+    if (has_capability(session, "MOVE").value_or(false) && quoted &&
         session.command(fmt::format("UID MOVE {} {}", uid_text, *quoted))) {
       return {};
     }
@@ -91,20 +104,26 @@ Result<void> delete_mail_blocking(const AccountConfig& account, const std::strin
   return result;
 }
 
-Result<DownloadedAttachment> download_attachment_blocking(const AccountConfig& account,
-                                                          const std::string& password,
-                                                          const std::string& folder_key,
-                                                          std::uint32_t uid, std::uint64_t index) {
+Result<std::string> fetch_whole_message(const AccountConfig& account, const std::string& password,
+                                        const std::string& folder_key, std::uint32_t uid) {
   auto folder = open_folder(account, password, folder_key);
   if (!folder) return fail(folder.error());
   auto fetched = uid_fetch_full_message(folder->session, std::to_string(uid));
   if (!fetched) return fail(fmt::format("读取邮件失败：{}", fetched.error()));
-  const std::string* text = fetched->empty() ? nullptr : fetched->front().whole_message();
+  const std::string* text = fetched_message_text(*fetched, uid);
   if (!text) return fail("邮件已不存在");
-  const std::string message = *text;
+  std::string message = *text;
   folder->session.logout();
+  return message;
+}
 
-  auto attachments = attachment_contents(message, "附件");
+Result<DownloadedAttachment> download_attachment_blocking(const AccountConfig& account,
+                                                          const std::string& password,
+                                                          const std::string& folder_key,
+                                                          std::uint32_t uid, std::uint64_t index) {
+  auto message = fetch_whole_message(account, password, folder_key, uid);
+  if (!message) return fail(message.error());
+  auto attachments = attachment_contents(*message, "附件");
   if (!attachments) return fail("邮件解析失败");
   if (index >= attachments->size()) return fail("附件不存在");
   auto& chosen = (*attachments)[index];

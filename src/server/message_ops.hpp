@@ -28,6 +28,12 @@ Result<void> set_flag_blocking(const AccountConfig& account, const std::string& 
 Result<void> delete_mail_blocking(const AccountConfig& account, const std::string& password,
                                   const std::string& folder_key, std::uint32_t uid);
 
+// One message whole (a PEEK), for a download or a reopened draft; LOGOUT
+// once its text is in hand. Errors: open_folder's texts, "读取邮件失败：{}",
+// "邮件已不存在".
+Result<std::string> fetch_whole_message(const AccountConfig& account, const std::string& password,
+                                        const std::string& folder_key, std::uint32_t uid);
+
 Result<DownloadedAttachment> download_attachment_blocking(const AccountConfig& account,
                                                           const std::string& password,
                                                           const std::string& folder_key,
@@ -37,6 +43,11 @@ Result<DownloadedAttachment> download_attachment_blocking(const AccountConfig& a
 // two are the IMAP client's texts, unchanged.
 Result<std::vector<imap::FetchResponse>> uid_fetch_full_message(ImapSession& session,
                                                                 std::string_view uid);
+// The message text that answers a UID FETCH of `uid`: the first response with
+// that UID that carries BODY[]. Unsolicited FETCHes (another client changing
+// flags meanwhile) do not count. Null when none does.
+const std::string* fetched_message_text(const std::vector<imap::FetchResponse>& responses,
+                                        std::uint32_t uid);
 Result<void> uid_store_deleted(ImapSession& session, std::string_view uid_set);
 // UID EXPUNGE with UIDPLUS, else EXPUNGE. Error: "清理文件夹失败（EXPUNGE）：{}".
 Result<void> expunge_uids(ImapSession& session, std::string_view uid_set);

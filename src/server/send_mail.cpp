@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "blank_text.hpp"
+#include "builder/message_id.hpp"
 #include "drafts.hpp"
 #include "folder_role.hpp"
 #include "message_ops.hpp"
@@ -47,7 +48,7 @@ Result<std::vector<ForwardedAttachment>> collect_forwarded_attachments(ImapSessi
   std::vector<ForwardedAttachment> found;
   // A message deleted meanwhile, or one that does not parse, is forwarded
   // without its attachments rather than not at all.
-  const std::string* text = fetched->empty() ? nullptr : fetched->front().whole_message();
+  const std::string* text = fetched_message_text(*fetched, forward.uid);
   if (!text) return found;
   auto contents = attachment_contents(*text, "附件");
   if (!contents) return found;
@@ -71,7 +72,9 @@ Result<void> send_mail_blocking(const AccountConfig& account, const std::string&
     if (!collected) return fail(collected.error());
     forwarded = std::move(*collected);
   }
-  auto built = build_message(account.address, out, forwarded, std::nullopt);
+  // The server must not be left to add one (Exim does not): the sent copy
+  // carries the same identifier, so replies to either thread.
+  auto built = build_message(account.address, out, forwarded, new_message_id(account.address));
   if (!built) return fail(built.error());
   auto settings = smtp_transport_for(account, password);
   if (!settings) return fail(settings.error());

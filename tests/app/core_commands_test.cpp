@@ -102,6 +102,9 @@ TEST_F(Core, ArgumentErrorsComeBeforeAnyWork) {
        "invalid args `config` for command `add_account`: command add_account missing required key config"},
       {"fetch_folder", R"({"accountId":"nobody","folder":"inbox"})", "账号不存在"},
       {"discard_draft", R"({"accountId":"nobody","draftId":"d1"})", "账号不存在"},
+      {"open_draft", R"({"accountId":"nobody","folder":"drafts"})",
+       "invalid args `uid` for command `open_draft`: command open_draft missing required key uid"},
+      {"open_draft", R"({"accountId":"nobody","folder":"drafts","uid":3})", "账号不存在"},
   };
   for (auto& c : cases) {
     auto r = call(*app, c.command, c.args);

@@ -15,7 +15,7 @@ namespace tolvard::core_test {
 
 MailLab::MailLab() {
   ca.trust_in_this_process();
-  const std::vector<lab::LabUser> users = {{alice, alice_password}, {bob, "b"}};
+  const std::vector<lab::LabUser> users = {{alice, alice_password}, {bob, "b"}, {"carol@tolvard.test", "c"}};
   dovecot = std::make_unique<lab::DovecotLab>(ca, users);
   postfix = std::make_unique<lab::PostfixLab>(ca, *dovecot, users);
 }

@@ -1,8 +1,6 @@
 #include "dovecot_lab.hpp"
 
-#include <netinet/in.h>
 #include <pwd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,17 +49,6 @@ std::string base64(const std::string& in) {
     out += {t[v >> 18], t[v >> 12 & 63], t[v >> 6 & 63], '='};
   }
   return out;
-}
-
-bool port_accepts(std::uint16_t port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
-  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(fd);
-  return ok;
 }
 
 }  // namespace
@@ -189,7 +176,7 @@ void DovecotLab::wait_until_ready() {
   auto deadline = steady_clock::now() + seconds(20);
   while (steady_clock::now() < deadline) {
     if (!process_.running()) break;
-    if (port_accepts(port_) && fs::exists(lmtp_socket()) && fs::exists(auth_socket())) return;
+    if (local_port_accepts(port_) && fs::exists(lmtp_socket()) && fs::exists(auth_socket())) return;
     std::this_thread::sleep_for(milliseconds(25));
   }
   throw std::runtime_error("dovecot did not start:\n" + log());

@@ -9,25 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "imap_peer.hpp"
 #include "lab_dir.hpp"
 #include "lab_process.hpp"
 #include "test_ca.hpp"
 
 namespace tolvard::lab {
 
-struct LabUser {
-  std::string name;      // the login, e.g. "alice@tolvard.test"
-  std::string password;  // any bytes but CR, LF and NUL
-};
-
-// One stored message as found in the Maildir.
-struct StoredMessage {
-  std::filesystem::path file;
-  std::string flags;  // Maildir flag letters: D draft, F flagged, S seen, T deleted
-  std::string content;
-};
-
-class DovecotLab {
+class DovecotLab : public ImapPeer {
  public:
   // Starts the server and waits until it accepts connections. Give every
   // login here: Dovecot re-reads its passwd-file at most once a second. Throws
@@ -35,18 +24,17 @@ class DovecotLab {
   DovecotLab(const TestCa& ca, std::vector<LabUser> users);
   ~DovecotLab();
 
-  std::uint16_t imaps_port() const { return port_; }
+  std::string name() const override { return "dovecot"; }
+  std::uint16_t imaps_port() const override { return port_; }
   std::filesystem::path lmtp_socket() const { return dir_ / "lmtp"; }
   std::filesystem::path auth_socket() const { return dir_ / "auth-client"; }
   const std::filesystem::path& folder() const { return dir_.path(); }
-  std::string log() const;
+  std::string log() const override;
 
-  // Mailbox "INBOX", "Sent", "Drafts", "Junk", "Trash" or any other
-  // name (created when missing). flags: Maildir letters, e.g. "S" or "".
   void put_message(const std::string& user, const std::string& mailbox,
-                   const std::string& content, const std::string& flags = "");
-  // The messages of a mailbox, oldest file name first.
-  std::vector<StoredMessage> messages(const std::string& user, const std::string& mailbox) const;
+                   const std::string& content, const std::string& flags = "") override;
+  // Oldest file name first.
+  std::vector<StoredMessage> messages(const std::string& user, const std::string& mailbox) const override;
   // Creates a mailbox folder (Maildir++ layout) with optional files.
   std::filesystem::path mailbox_dir(const std::string& user, const std::string& mailbox) const;
 

@@ -2,6 +2,7 @@
 // A private, throw-away folder for one peer of the test lab. Unlike a plain
 // mkdtemp folder it is searchable by others, because daemons drop to their
 // own users (dovecot, dovenull, postfix, the mail user) and must reach it.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -27,5 +28,14 @@ std::string read_file(const std::filesystem::path& path);
 
 // A TCP port on 127.0.0.1 that was free a moment ago.
 int free_local_port();
+// Whether something accepts TCP connections on 127.0.0.1:port.
+bool local_port_accepts(int port);
+
+// True when something listens on address:port.
+bool port_accepts(const std::string& address, std::uint16_t port);
+
+// A loopback address other than 127.0.0.1 whose `port` is free, so that
+// peers in parallel tests can each listen on 465 (the implicit TLS port).
+std::string free_loopback_address_for(std::uint16_t port);
 
 }  // namespace tolvard::lab

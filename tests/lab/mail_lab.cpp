@@ -5,11 +5,12 @@
 
 namespace tolvard::lab {
 
+std::vector<LabUser> MailLab::users() { return {{alice, password}, {bob, "b"}, {carol, "c"}, {dave, "d"}}; }
+
 MailLab::MailLab() {
   ca.trust_in_this_process();
-  const std::vector<LabUser> users = {{alice, password}, {bob, "b"}, {carol, "c"}, {dave, "d"}};
-  dovecot = std::make_unique<DovecotLab>(ca, users);
-  postfix = std::make_unique<PostfixLab>(ca, *dovecot, users);
+  dovecot = std::make_unique<DovecotLab>(ca, users());
+  postfix = std::make_unique<PostfixLab>(ca, *dovecot, users());
 }
 
 std::vector<StoredMessage> MailLab::wait_for(const std::string& user, std::size_t count,

@@ -19,6 +19,8 @@ inline constexpr const char* password = "app-code 1\"\\";  // alice's; the other
 
 struct MailLab {
   MailLab();
+  // The four users with their passwords, for a second MTA beside Postfix.
+  static std::vector<LabUser> users();
   TestCa ca;
   std::unique_ptr<DovecotLab> dovecot;
   std::unique_ptr<PostfixLab> postfix;

@@ -1,15 +1,11 @@
 #include "postfix_lab.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
-#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -21,36 +17,6 @@ namespace fs = std::filesystem;
 
 namespace tolvard::lab {
 namespace {
-
-// A TCP socket with `use` applied to address:port; false when either fails.
-template <class Use>
-bool with_socket(const std::string& address, std::uint16_t port, Use use) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
-  const bool ok = use(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(fd);
-  return ok;
-}
-
-bool can_bind(const std::string& address, std::uint16_t port) { return with_socket(address, port, ::bind); }
-
-bool port_accepts(const std::string& address, std::uint16_t port) { return with_socket(address, port, ::connect); }
-
-// A loopback address other than 127.0.0.1 whose port 465 is free.
-std::string free_loopback_address_for(std::uint16_t port) {
-  std::random_device seed;
-  std::mt19937 rng(seed());
-  std::uniform_int_distribution<int> octet(1, 254);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string address = fmt::format("127.{}.{}.{}", octet(rng), octet(rng), octet(rng));
-    if (can_bind(address, port)) return address;
-  }
-  throw std::runtime_error("no loopback address with a free port 465");
-}
 
 std::size_t queued_files(const fs::path& spool) {
   std::size_t n = 0;

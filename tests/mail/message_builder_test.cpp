@@ -175,6 +175,13 @@ TEST(BuildMessage, HeadersAndEnvelope) {
   EXPECT_EQ(back.message_id, "draft-1@tolvard.invalid");
   EXPECT_EQ(back.date, "2026-12-01T08:05:09Z");
 
+  // The stored form of a draft keeps its blind copies; the envelope is the same.
+  auto stored = build_draft_message("me@x.cn", out, "<draft-1@tolvard.invalid>", now);
+  ASSERT_TRUE(stored.has_value()) << stored.error();
+  EXPECT_EQ(stored->envelope.recipients, built->envelope.recipients);
+  EXPECT_NE(header_block(stored->bytes).find("\r\nBcc: dave@x.cn, ann@x.cn\r\n"), std::string::npos) << stored->bytes;
+  expect_well_formed(stored->bytes);
+
   // Brackets are kept when given, and an empty reference sets nothing.
   out.in_reply_to = "<kept@x.cn>";
   EXPECT_NE(build_message("me@x.cn", out, {}, std::nullopt)->bytes.find("In-Reply-To: <kept@x.cn>\r\n"), std::string::npos);

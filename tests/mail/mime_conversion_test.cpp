@@ -189,6 +189,46 @@ TEST(MailItemFromFetch, BodyListsAndAttachments) {
   EXPECT_EQ(item.attachments[1], (AttachmentItem{"", 3}));
 }
 
+// A MailItem measures its attachments without decoding them; the sizes must
+// be the byte counts of the decoded contents a download gets, in every
+// transfer encoding (a text attachment counts its text in UTF-8, while a
+// download keeps the bytes as sent).
+TEST(MailItemFromFetch, AttachmentSizesAreTheDecodedByteCounts) {
+  const auto part = [](const std::string& type, const std::string& encoding, const std::string& body) {
+    return "--m\r\nContent-Type: " + type + "\r\nContent-Disposition: attachment\r\n" +
+           (encoding.empty() ? "" : "Content-Transfer-Encoding: " + encoding + "\r\n") + "\r\n" + body + "\r\n";
+  };
+  // A soft line break and an escape across the 16 KiB slices the
+  // quoted-printable size is counted in.
+  const std::string long_qp = std::string(16383, 'q') + "=\r\n=41" + std::string(6666, 'x');
+  const std::string raw =
+      "Content-Type: multipart/mixed; boundary=m\r\n\r\n--m\r\nContent-Type: text/plain\r\n\r\nbody\r\n" +
+      part("application/octet-stream", "base64", "YQ==Yg==\r\nYw\r\n  *!") +
+      part("application/octet-stream", "quoted-printable", "a=00b=\r\nc=FF=3D") +
+      part("application/octet-stream", "quoted-printable", long_qp) +
+      part("application/octet-stream", "x-uuencode", "begin 644 a.bin\r\n#86)C\r\n`\r\nend") +
+      part("application/octet-stream", "8bit", "\xE4\xB8\xAD\r\nline") +
+      part("image/png", "", "") +
+      part("text/plain; charset=gb2312", "base64", "1tDOxA==") +
+      part("message/rfc822", "", "Subject: inner\r\n\r\ninner") +
+      part("message/rfc822", "", "\r\nheaderless") +
+      "--m\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment\r\n\r\nlast\r\n--m--";
+  const MailItem item = convert(raw);
+  auto contents = attachment_contents(raw, "附件");
+  ASSERT_TRUE(contents.has_value());
+  ASSERT_EQ(item.attachments.size(), contents->size());
+  ASSERT_EQ(item.attachments.size(), 10u);
+  for (std::size_t i = 0; i < contents->size(); ++i) {
+    if (i == 6) continue;
+    EXPECT_EQ(item.attachments[i].size, (*contents)[i].bytes.size()) << "attachment " << i;
+  }
+  EXPECT_EQ(item.attachments[6].size, std::string("中文").size());
+  const std::vector<std::string> expected = {"abc", std::string("a\0bc\xFF=", 6), "", "", "\xE4\xB8\xAD\r\nline", "",
+                                             "\xD6\xD0\xCE\xC4", "Subject: inner\r\n\r\ninner", "", "last"};
+  for (std::size_t i : {0, 1, 4, 5, 6, 7, 9}) EXPECT_EQ((*contents)[i].bytes, expected[i]) << "attachment " << i;
+  EXPECT_EQ((*contents)[2].bytes.substr(16383, 1), "A");
+}
+
 TEST(AttachmentContents, NamesAndBytesForDownloadAndForward) {
   auto contents = attachment_contents(fixture("mixed_rfc2231.eml"), "附件");
   ASSERT_TRUE(contents.has_value());
@@ -200,6 +240,30 @@ TEST(AttachmentContents, NamesAndBytesForDownloadAndForward) {
   EXPECT_EQ((*contents)[2].bytes, "From: inner@example.org\nSubject: inner\n\ninner body");
   EXPECT_EQ((*contents)[3].bytes, "x");
   EXPECT_FALSE(attachment_contents("", "附件").has_value());
+}
+
+// A text attachment is listed by the length of its UTF-8 text but saved and
+// forwarded with the bytes it was sent with.
+TEST(AttachmentContents, TextAttachmentsKeepTheirBytes) {
+  const std::string raw =
+      "Subject: csv\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+      "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nbody\r\n"
+      "--b\r\nContent-Type: text/csv; charset=gbk\r\n"
+      "Content-Disposition: attachment; filename*=utf-8''%E6%8A%A5%E4%BB%B7%E5%8D%95.csv\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\nsai827WlLLzbuPENCg==\r\n"
+      "--b\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Disposition: attachment; filename=raw.txt\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\n/wCAgYKD\r\n"
+      "--b--\r\n";
+  auto contents = attachment_contents(raw, "附件");
+  ASSERT_TRUE(contents.has_value());
+  ASSERT_EQ(contents->size(), 2u);
+  EXPECT_EQ((*contents)[0].name, "报价单.csv");
+  EXPECT_EQ((*contents)[0].bytes, "\xb1\xa8\xbc\xdb\xb5\xa5,\xbc\xdb\xb8\xf1\r\n");
+  EXPECT_EQ((*contents)[1].bytes, std::string("\xff\x00\x80\x81\x82\x83", 6));
+  const MailItem item = convert(raw);
+  ASSERT_EQ(item.attachments.size(), 2u);
+  EXPECT_EQ(item.attachments[0].size, std::string("报价单,价格\r\n").size());
+  EXPECT_EQ(item.attachments[1].size, std::string("\ufffd\0\ufffd\ufffd\ufffd\ufffd", 16).size());
 }
 
 TEST(MailItemFromFetch, LegacyCharsetsEndToEnd) {

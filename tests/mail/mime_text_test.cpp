@@ -2,6 +2,8 @@
 // dates, encoded words, charsets and the lenient base64 decoder.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "mime/charset_text.hpp"
 #include "mime/encoded_words.hpp"
 #include "mime/header_values.hpp"
@@ -117,11 +119,72 @@ TEST(Charsets, LabelsSendersGetWrong) {
   EXPECT_TRUE(is_valid_utf8(charset_to_utf8("\x80\x81\xFE", "us-ascii")));
 }
 
-TEST(LenientBase64, PaddedChunksContinue) {
-  EXPECT_EQ(decode_base64_lenient("YQ==Yg==Yw=="), "abc");
-  EXPECT_EQ(decode_base64_lenient("YWJj\r\nZGVm\r\n"), "abcdef");
-  EXPECT_EQ(decode_base64_lenient("YW Jj*ZA"), "abcd");
-  EXPECT_EQ(decode_base64_lenient(""), "");
+// The size is counted without decoding and must be the decoder's exact
+// byte count, also for input real mailers and broken ones write.
+TEST(LenientBase64, DecodesAndCountsAwkwardInput) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", ""},
+      {"aGVsbG8=", "hello"},
+      {"aGVs\r\nbG8=", "hello"},                 // CRLF inside
+      {"YWJjZA==\r\nZWZn\r\n", "abcdefg"},       // CRLF at the end
+      {"aGVsbG8", "hello"},                      // padding missing
+      {"aGk=aGk=", "hihi"},                      // padded chunks
+      {"YQ==Yg==Yw", "abc"},                     // chunks, the last unpadded
+      {"YWJj=\r\n=ZA", "abcd"},                  // padding split by a line break
+      {"YW=Jj", std::string("a\x26", 2)},        // padding inside a quantum
+      {" a GV\tsbG8 = ", "hello"},               // white space everywhere
+      {"aGV*sb!G8", "hello"},                    // junk characters
+      {"\x80\xFF" "aGk=", "hi"},                 // bytes above ASCII
+      {"=aGk", "hi"},
+      {"a===b", ""},
+      {"Y=W=J=j", ""},
+      {"=", ""},
+      {"====", ""},
+      {"Y", ""},
+      {"YW", "a"},
+      {"YWJ", "ab"},
+      {"/+8A//==", std::string("\xFF\xEF\x00\xFF", 4)},
+  };
+  for (const auto& [encoded, decoded] : cases) {
+    EXPECT_EQ(decode_base64_lenient(encoded), decoded) << encoded;
+    EXPECT_EQ(base64_decoded_size_lenient(encoded), decoded.size()) << encoded;
+  }
+}
+
+// The decoder takes four characters at a time where it can and the size is
+// counted in blocks of 64 bytes; on any mix of symbols, padding and junk,
+// across block edges, both must agree with the plain one-character walk.
+TEST(LenientBase64, FastPathAgreesWithTheCharacterWalk) {
+  const auto walk = [](std::string_view encoded) {
+    const std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    unsigned bits = 0, count = 0;
+    const auto flush = [&] {
+      if (count >= 2) out += static_cast<char>(bits >> (count == 2 ? 4 : 10));
+      if (count == 3) out += static_cast<char>(bits >> 2);
+      bits = count = 0;
+    };
+    for (char c : encoded) {
+      if (c == '=') flush();
+      if (auto v = alphabet.find(c); v != std::string_view::npos) {
+        bits = bits << 6 | static_cast<unsigned>(v);
+        if (++count == 4) {
+          for (int shift : {16, 8, 0}) out += static_cast<char>(bits >> shift);
+          bits = count = 0;
+        }
+      }
+    }
+    flush();
+    return out;
+  };
+  std::mt19937 random(14);
+  const std::string pieces = "QUJD/+z09=\r\n *";
+  for (int round = 0; round < 3000; ++round) {
+    std::string encoded(random() % 300, 'A');
+    for (auto& c : encoded) c = pieces[random() % (random() % 3 == 0 ? pieces.size() : 7)];
+    ASSERT_EQ(decode_base64_lenient(encoded), walk(encoded)) << encoded;
+    ASSERT_EQ(base64_decoded_size_lenient(encoded), walk(encoded).size()) << encoded;
+  }
 }
 
 TEST(HeaderValues, MessageIdAndSubject) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 
 #include "drafts.hpp"
@@ -12,6 +13,7 @@
 #include "imap/errors.hpp"
 #include "imap/imap_session.hpp"
 #include "message_ops.hpp"
+#include "send_mail.hpp"
 
 namespace tolvard {
 namespace {
@@ -84,17 +86,21 @@ TEST_F(FakeServerTest, CapabilityAskedForIdWhenLoginNamesNone) {
   EXPECT_EQ(fake.commands(), (std::vector<std::string>{R"(LOGIN "fake@tolvard.test" "pw")", "CAPABILITY", "LOGOUT"}));
 }
 
-TEST_F(FakeServerTest, CapabilityNamesCompareExactlyExceptTheAuthPrefix) {
+TEST_F(FakeServerTest, CapabilityNamesCompareWithoutCase) {
   FakeImap fake(*ca_);
   fake.capabilities = "IMAP4rev1 AUTH=PLAIN move UIDPLUS";
   fake.start();
   auto s = connect_imap(fake.account(), "pw");
   ASSERT_TRUE(s) << s.error();
-  const std::pair<const char*, bool> cases[] = {{"UIDPLUS", true},     {"uidplus", false},
-                                                {"move", true},        {"MOVE", false},
-                                                {"auth=PLAIN", true},  {"AUTH=plain", false},
-                                                {"IDLE", false}};
-  for (auto [name, present] : cases) EXPECT_EQ(has_capability(*s, name), present) << name;
+  const std::pair<const char*, bool> cases[] = {{"UIDPLUS", true},    {"uidplus", true},
+                                                {"move", true},       {"MOVE", true},
+                                                {"auth=PLAIN", true}, {"AUTH=plain", true},
+                                                {"IDLE", false},      {"MOV", false}};
+  for (auto [name, present] : cases) {
+    auto has = has_capability(*s, name);
+    ASSERT_TRUE(has) << has.error();
+    EXPECT_EQ(*has, present) << name;
+  }
   s->logout();
   auto cmds = fake.commands();
   // One CAPABILITY for the ID check, then one per question.
@@ -102,17 +108,132 @@ TEST_F(FakeServerTest, CapabilityNamesCompareExactlyExceptTheAuthPrefix) {
 }
 
 TEST_F(FakeServerTest, DeleteWithoutMoveOrUidplus) {
-  for (std::string caps : {"IMAP4rev1", "IMAP4rev1 move uidplus"}) {
+  FakeImap fake(*ca_);
+  fake.capabilities = "IMAP4rev1";
+  fake.start();
+  auto r = delete_mail_blocking(fake.account(), "pw", "inbox", 7);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(after_login(fake),
+            (std::vector<std::string>{R"(SELECT "INBOX")", "CAPABILITY", R"(LIST "" *)", "CAPABILITY",
+                                      R"(UID COPY 7 "Trash")", R"(UID STORE 7 +FLAGS (\Deleted))",
+                                      "CAPABILITY", "EXPUNGE", "LOGOUT"}));
+}
+
+TEST_F(FakeServerTest, LowerCaseMoveIsMove) {
+  FakeImap fake(*ca_);
+  fake.capabilities = "IMAP4rev1 move uidplus";
+  fake.start();
+  auto r = delete_mail_blocking(fake.account(), "pw", "inbox", 7);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(after_login(fake), (std::vector<std::string>{R"(SELECT "INBOX")", "CAPABILITY", R"(LIST "" *)",
+                                                         "CAPABILITY", R"(UID MOVE 7 "Trash")", "LOGOUT"}));
+}
+
+// Cyrus's way: lower-case attributes, and only to LIST ... RETURN (SPECIAL-USE).
+TEST_F(FakeServerTest, FolderRolesFromRequestedLowerCaseAttributes) {
+  FakeImap fake(*ca_);
+  fake.capabilities = "IMAP4rev1 SPECIAL-USE";
+  fake.on("LIST", [](lab::PeerConnection& c, const std::string& tag, const std::string& command) {
+    const bool asked = command == R"(LIST "" * RETURN (SPECIAL-USE))";
+    c.send(std::string("* LIST (\\HasNoChildren) \"/\" INBOX\r\n") +
+           "* LIST (\\HasNoChildren) \"/\" \"Archive/Sent 2019\"\r\n" +
+           "* LIST (\\HasNoChildren) \"/\" \"Archive/Trash 2019\"\r\n" +
+           "* LIST (\\HasNoChildren" + (asked ? " \\sent" : "") + ") \"/\" Outgoing\r\n" +
+           "* LIST (\\HasNoChildren" + (asked ? " \\trash" : "") + ") \"/\" Bin\r\n" + tag + " OK done\r\n");
+    return true;
+  });
+  fake.start();
+  auto s = connect_imap(fake.account(), "pw");
+  ASSERT_TRUE(s) << s.error();
+  EXPECT_EQ(resolve_folder(*s, "sent"), "Outgoing");
+  EXPECT_EQ(resolve_folder(*s, "trash"), "Bin");
+  s->logout();
+  EXPECT_TRUE(sent(fake, R"(LIST "" * RETURN (SPECIAL-USE))"));
+  auto cmds = fake.commands();
+  EXPECT_EQ(std::count(cmds.begin(), cmds.end(), R"(LIST "" *)"), 0);
+}
+
+TEST_F(FakeServerTest, FolderRolesWithoutAttributesPreferWholeNames) {
+  for (std::string caps : {"IMAP4rev1 MOVE NAMESPACE", "IMAP4rev1 MOVE NAMESPACE list-extended"}) {
     FakeImap fake(*ca_);
     fake.capabilities = caps;
+    fake.reply("NAMESPACE", {R"(* NAMESPACE (("INBOX." ".")) NIL NIL)", "{tag} OK done"});
+    fake.mailboxes = {R"(* LIST () "." INBOX)", R"(* LIST () "." "INBOX.Archive.Sent 2019")",
+                      R"(* LIST () "." "INBOX.Archive.Trash 2019")", R"(* LIST () "." INBOX.Sent)",
+                      R"(* LIST () "." INBOX.Trash)"};
     fake.start();
     auto r = delete_mail_blocking(fake.account(), "pw", "inbox", 7);
     ASSERT_TRUE(r) << r.error();
-    EXPECT_EQ(after_login(fake),
-              (std::vector<std::string>{R"(SELECT "INBOX")", R"(LIST "" *)", "CAPABILITY",
-                                        R"(UID COPY 7 "Trash")", R"(UID STORE 7 +FLAGS (\Deleted))",
-                                        "CAPABILITY", "EXPUNGE", "LOGOUT"}))
-        << caps;
+    EXPECT_TRUE(sent(fake, R"(UID MOVE 7 "INBOX.Trash")")) << caps;
+    // LIST-EXTENDED servers are asked for the attributes too.
+    EXPECT_EQ(sent(fake, R"(LIST "" * RETURN (SPECIAL-USE))"), caps != "IMAP4rev1 MOVE NAMESPACE") << caps;
+  }
+}
+
+// A CAPABILITY reply that cannot be read leaves the exchange out of step:
+// the operation fails with its text and nothing more is sent, above all no
+// plain EXPUNGE, which would remove other clients' \Deleted messages too.
+TEST_F(FakeServerTest, UnreadableCapabilityReplyEndsTheSession) {
+  const std::string unreadable = "* CAPABILITY (IMAP4rev1";
+  {
+    FakeImap fake(*ca_);  // the ID check after LOGIN
+    fake.reply("CAPABILITY", {unreadable, "{tag} OK done"});
+    fake.start();
+    auto r = fetch_folder_blocking(fake.account(), "pw", "inbox", std::nullopt);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "打开文件夹失败：Unable to parse status response");
+    EXPECT_EQ(fake.commands(), (std::vector<std::string>{R"(LOGIN "fake@tolvard.test" "pw")", "CAPABILITY"}));
+  }
+  struct Case {
+    std::vector<std::string> reply;
+    std::string error;
+    bool logs_out;
+  } cases[] = {
+      {{unreadable, "{tag} OK done"}, "清理文件夹失败（EXPUNGE）：Unable to parse status response", false},
+      {{"{tag} NO busy"}, "清理文件夹失败（EXPUNGE）：No Response: busy", true},
+  };
+  for (const auto& c : cases) {
+    FakeImap fake(*ca_);  // the UIDPLUS check after the STORE
+    fake.login_done = "OK [CAPABILITY IMAP4rev1] Logged in";
+    fake.capabilities = "IMAP4rev1";
+    auto stored = std::make_shared<bool>(false);
+    fake.on("UID STORE", [stored](lab::PeerConnection& conn, const std::string& tag, const std::string&) {
+      *stored = true;
+      conn.send(tag + " OK stored\r\n");
+      return true;
+    });
+    fake.on("CAPABILITY", [stored, c, caps = fake.capabilities](lab::PeerConnection& conn, const std::string& tag,
+                                                                const std::string&) {
+      std::string out;
+      for (std::string line : *stored ? c.reply : std::vector<std::string>{"* CAPABILITY " + caps, "{tag} OK done"}) {
+        if (auto at = line.find("{tag}"); at != std::string::npos) line.replace(at, 5, tag);
+        out += line + "\r\n";
+      }
+      conn.send(out);
+      return true;
+    });
+    fake.start();
+    auto r = delete_mail_blocking(fake.account(), "pw", "inbox", 7);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), c.error);
+    auto cmds = fake.commands();
+    EXPECT_FALSE(sent(fake, "EXPUNGE")) << c.error;
+    EXPECT_FALSE(sent(fake, "UID EXPUNGE")) << c.error;
+    EXPECT_EQ(cmds.back(), c.logs_out ? "LOGOUT" : "CAPABILITY") << c.error;
+  }
+}
+
+// IMAP cannot carry a NUL: a mailbox name that holds one is not sent.
+TEST_F(FakeServerTest, MailboxNameWithNulIsRefused) {
+  const std::string name("Tr\0ash", 6);
+  for (const std::string& listed : {"{6}\r\n" + name, "\"" + name + "\""}) {
+    FakeImap fake(*ca_);
+    fake.mailboxes = {"* LIST (\\Trash) \"/\" " + listed};
+    fake.start();
+    auto r = fetch_folder_blocking(fake.account(), "pw", "trash", std::nullopt);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "打开文件夹失败：Invalid character in input: \\0");
+    EXPECT_FALSE(sent(fake, "SELECT"));
   }
 }
 
@@ -124,7 +245,7 @@ TEST_F(FakeServerTest, RefusedMoveFallsBackToCopySilently) {
   auto r = delete_mail_blocking(fake.account(), "pw", "inbox", 7);
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(after_login(fake),
-            (std::vector<std::string>{R"(SELECT "INBOX")", R"(LIST "" *)", "CAPABILITY",
+            (std::vector<std::string>{R"(SELECT "INBOX")", "CAPABILITY", R"(LIST "" *)", "CAPABILITY",
                                       R"(UID MOVE 7 "Tr\"ash\\x")", R"(UID COPY 7 "Tr\"ash\\x")",
                                       R"(UID STORE 7 +FLAGS (\Deleted))", "CAPABILITY", "UID EXPUNGE 7",
                                       "LOGOUT"}));
@@ -182,14 +303,15 @@ TEST_F(FakeServerTest, SaveDraftRemovesTheCopiesFoundBeforeTheAppend) {
   auto r = save_draft_blocking(fake.account(), "pw", "d1", out);
   ASSERT_TRUE(r) << r.error();
   auto cmds = after_login(fake);
-  ASSERT_GE(cmds.size(), 8u);
-  EXPECT_EQ(cmds[0], R"(LIST "" *)");
-  EXPECT_EQ(cmds[1], R"(SELECT "Drafts")");
-  EXPECT_TRUE(cmds[3].starts_with(R"(APPEND "Drafts" (\Draft \Seen) {)")) << cmds[3];
-  EXPECT_EQ(cmds[4], "");  // the CR LF after the literal
-  EXPECT_EQ(cmds[5], R"(UID STORE 12,40,41 +FLAGS (\Deleted))");
-  EXPECT_EQ(cmds[6], "CAPABILITY");
-  EXPECT_EQ(cmds[7], "UID EXPUNGE 12,40,41");
+  ASSERT_GE(cmds.size(), 9u);
+  EXPECT_EQ(cmds[0], "CAPABILITY");
+  EXPECT_EQ(cmds[1], R"(LIST "" *)");
+  EXPECT_EQ(cmds[2], R"(SELECT "Drafts")");
+  EXPECT_TRUE(cmds[4].starts_with(R"(APPEND "Drafts" (\Draft \Seen) {)")) << cmds[4];
+  EXPECT_EQ(cmds[5], "");  // the CR LF after the literal
+  EXPECT_EQ(cmds[6], R"(UID STORE 12,40,41 +FLAGS (\Deleted))");
+  EXPECT_EQ(cmds[7], "CAPABILITY");
+  EXPECT_EQ(cmds[8], "UID EXPUNGE 12,40,41");
   EXPECT_EQ(cmds.back(), "LOGOUT");
 }
 
@@ -205,22 +327,26 @@ TEST_F(FakeServerTest, ConnectionDroppedMidFetch) {
   EXPECT_EQ(r.error(), "读取邮件失败：Connection Lost");
 }
 
-TEST_F(FakeServerTest, FetchSkipsNilBodiesKeepsOrderAndIgnoresBrokenLogout) {
+TEST_F(FakeServerTest, FetchKeepsOnlyTheAnswersOncePerUidAndIgnoresBrokenLogout) {
   FakeImap fake(*ca_);
   fake.exists = 4;
-  fake.reply("FETCH", {"* 1 FETCH (UID 3 FLAGS () BODY[] NIL)", fetch_line(2, 5, "\\Seen", message("five")),
+  fake.reply("FETCH", {"* 1 FETCH (UID 3 FLAGS () BODY[] NIL)",
+                       fetch_line(2, 5, "\\Seen", message("five")),  // outside 3:4
                        "* 9 EXISTS", fetch_line(3, 8, "", message("eight a")),
-                       fetch_line(4, 8, "\\Flagged", message("eight b")), "{tag} OK done"});
+                       fetch_line(4, 9, "", message("nine")),
+                       fetch_line(3, 8, "\\Flagged", message("eight b")),  // again: the last wins
+                       "* 4 FETCH (UID 9 FLAGS (\\Seen))",  // another client's change, no message
+                       "* 4 FETCH (UID 9 FLAGS () BODY[] NIL)", "{tag} OK done"});
   fake.on("LOGOUT", [](lab::PeerConnection&, const std::string&, const std::string&) { return false; });
   fake.start();
   auto r = fetch_folder_blocking(fake.account(), "pw", "inbox", 2);
   ASSERT_TRUE(r) << r.error();
-  ASSERT_EQ(r->size(), 3u);
-  EXPECT_EQ((*r)[0].subject, "eight a");
+  ASSERT_EQ(r->size(), 2u);
+  EXPECT_EQ((*r)[0].subject, "nine");
+  EXPECT_TRUE((*r)[0].unread);
   EXPECT_EQ((*r)[1].subject, "eight b");
+  EXPECT_EQ((*r)[1].uid, 8u);
   EXPECT_TRUE((*r)[1].starred);
-  EXPECT_EQ((*r)[2].uid, 5u);
-  EXPECT_FALSE((*r)[2].unread);
   EXPECT_TRUE(sent(fake, "FETCH 3:4 (UID FLAGS BODY.PEEK[])"));
 }
 
@@ -297,6 +423,35 @@ TEST_F(FakeServerTest, SetFlagAndDownloadCommands) {
   EXPECT_TRUE(std::count(cmds.begin(), cmds.end(), "UID FETCH 9 BODY.PEEK[]"));
   // Only the flag change logs out: a download whose message is gone closes.
   EXPECT_EQ(std::count(cmds.begin(), cmds.end(), "LOGOUT"), 1);
+}
+
+// Another client marks the message read while it is being fetched: the
+// unsolicited FETCH (and one for another UID) come first and must not be
+// taken for the answer.
+TEST_F(FakeServerTest, DownloadAndForwardTakeTheAnswerToTheirUid) {
+  const std::string msg =
+      "Subject: a\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+      "--b\r\nContent-Type: text/plain\r\n\r\nhi\r\n"
+      "--b\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=\"x.bin\"\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--b--\r\n";
+  FakeImap fake(*ca_);
+  fake.reply("UID FETCH", {"* 2 FETCH (FLAGS (\\Seen))", "* 3 FETCH (UID 10 FLAGS ())",
+                           "* 1 FETCH (UID 8 BODY[] {" + std::to_string(message("other").size()) + "}\r\n" +
+                               message("other") + ")",
+                           fetch_line(2, 9, "\\Seen", msg), "{tag} OK done"});
+  fake.start();
+  auto downloaded = download_attachment_blocking(fake.account(), "pw", "inbox", 9, 0);
+  ASSERT_TRUE(downloaded) << downloaded.error();
+  EXPECT_EQ(downloaded->name, "x.bin");
+  EXPECT_EQ(downloaded->bytes, std::string("\0\1\2", 3));
+
+  auto session = connect_imap(fake.account(), "pw");
+  ASSERT_TRUE(session) << session.error();
+  auto forwarded = collect_forwarded_attachments(*session, ForwardRef{"inbox", 9});
+  ASSERT_TRUE(forwarded) << forwarded.error();
+  ASSERT_EQ(forwarded->size(), 1u);
+  EXPECT_EQ((*forwarded)[0].name, "x.bin");
+  EXPECT_EQ((*forwarded)[0].content, std::string("\0\1\2", 3));
 }
 
 TEST_F(FakeServerTest, IdleCycle) {

@@ -101,6 +101,19 @@ TEST(ResponseParser, StatusLinesCodesAndCounts) {
   EXPECT_EQ(parsed_as<OtherUntagged>("* FLAGS (\\Answered \\Seen)\r\n").keyword, "FLAGS");
 }
 
+TEST(ResponseParser, PersonalNamespaces) {
+  auto one = parsed_as<NamespaceResponse>("* NAMESPACE ((\"INBOX.\" \".\")) NIL NIL\r\n");
+  ASSERT_EQ(one.personal.size(), 1u);
+  EXPECT_EQ(one.personal[0].prefix, "INBOX.");
+  EXPECT_EQ(one.personal[0].delimiter, ".");
+  auto two = parsed_as<NamespaceResponse>(
+      "* namespace ((\"\" \"/\")(\"#mh/\" NIL \"X-PARAM\" (\"a\" \"b\"))) NIL ((\"#shared/\" \"/\"))\r\n");
+  ASSERT_EQ(two.personal.size(), 2u);
+  EXPECT_EQ(two.personal[1].prefix, "#mh/");
+  EXPECT_EQ(two.personal[1].delimiter, std::nullopt);
+  EXPECT_TRUE(parsed_as<NamespaceResponse>("* NAMESPACE NIL NIL NIL\r\n").personal.empty());
+}
+
 TEST(ResponseParser, MalformedInputIsAnErrorNeverACrash) {
   const char* cases[] = {
       "",
@@ -124,6 +137,9 @@ TEST(ResponseParser, MalformedInputIsAnErrorNeverACrash) {
       "* LIST (\\Sent \"/\" Sent\r\n",
       "* LIST (\\Sent) \"/\"\r\n",
       "* SEARCH 1 x\r\n",
+      "* NAMESPACE ((INBOX \".\")) NIL NIL\r\n",
+      "* NAMESPACE ((\"INBOX.\" \".\") NIL NIL\r\n",
+      "* NAMESPACE (\"INBOX.\") NIL NIL\r\n",
       "a1 OK [UNCLOSED code\r\n",
       "\"quoted tag\" OK\r\n",
   };

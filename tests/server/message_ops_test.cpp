@@ -1,4 +1,4 @@
-// Flags, delete and attachment download against Dovecot.
+// Flags, delete and attachment download against Dovecot and Cyrus.
 #include <gtest/gtest.h>
 
 #include "imap_lab_fixture.hpp"
@@ -10,7 +10,7 @@ namespace {
 class MessageOpsTest : public ImapLab {
  protected:
   std::string flags_of(const AccountConfig& a, const std::string& mailbox, std::size_t i) {
-    auto stored = dovecot().messages(a.address, mailbox);
+    auto stored = server().messages(a.address, mailbox);
     return i < stored.size() ? stored[i].flags : "<missing>";
   }
 };
@@ -57,11 +57,17 @@ const std::string kAttachments =
     "Content-Transfer-Encoding: base64\r\n"
     "\r\n"
     "PHA+xOO6wzwvcD4=\r\n"
+    "--b1\r\n"
+    "Content-Type: text/plain; charset=utf-8; name=\"raw.txt\"\r\n"
+    "Content-Disposition: attachment; filename=\"raw.txt\"\r\n"
+    "Content-Transfer-Encoding: base64\r\n"
+    "\r\n"
+    "/wCAgYKD\r\n"
     "--b1--\r\n";
 
-TEST_F(MessageOpsTest, FlagsBothWays) {
+TEST_P(MessageOpsTest, FlagsBothWays) {
   AccountConfig a = new_account();
-  dovecot().put_message(a.address, "INBOX", text_message("m1"));
+  server().put_message(a.address, "INBOX", text_message("m1"));
   ASSERT_TRUE(set_flag_blocking(a, "secret", "inbox", "seen", 1, true));
   EXPECT_EQ(flags_of(a, "INBOX", 0), "S");
   ASSERT_TRUE(set_flag_blocking(a, "secret", "inbox", "flagged", 1, true));
@@ -78,34 +84,34 @@ TEST_F(MessageOpsTest, FlagsBothWays) {
   EXPECT_EQ(set_flag_blocking(a, "secret", "Inbox", "seen", 1, true).error(), "未知文件夹：Inbox");
 }
 
-TEST_F(MessageOpsTest, DeleteMovesToTrashAndLeavesOtherDeletedMessages) {
+TEST_P(MessageOpsTest, DeleteMovesToTrashAndLeavesOtherDeletedMessages) {
   AccountConfig a = new_account();
-  dovecot().put_message(a.address, "INBOX", text_message("keep-me"), "T");
-  dovecot().put_message(a.address, "INBOX", text_message("bin-me"));
+  server().put_message(a.address, "INBOX", text_message("keep-me"), "T");
+  server().put_message(a.address, "INBOX", text_message("bin-me"));
   auto r = delete_mail_blocking(a, "secret", "inbox", 2);
   ASSERT_TRUE(r) << r.error();
-  auto inbox = dovecot().messages(a.address, "INBOX");
+  auto inbox = server().messages(a.address, "INBOX");
   ASSERT_EQ(inbox.size(), 1u);
   EXPECT_NE(inbox[0].content.find("keep-me"), std::string::npos);
-  auto trash = dovecot().messages(a.address, "Trash");
+  auto trash = server().messages(a.address, "Trash");
   ASSERT_EQ(trash.size(), 1u);
   EXPECT_NE(trash[0].content.find("bin-me"), std::string::npos);
 }
 
-TEST_F(MessageOpsTest, DeleteInTrashIsForGood) {
+TEST_P(MessageOpsTest, DeleteInTrashIsForGood) {
   AccountConfig a = new_account();
-  dovecot().put_message(a.address, "Trash", text_message("t1"));
-  dovecot().put_message(a.address, "Trash", text_message("t2"));
+  server().put_message(a.address, "Trash", text_message("t1"));
+  server().put_message(a.address, "Trash", text_message("t2"));
   auto r = delete_mail_blocking(a, "secret", "trash", 1);
   ASSERT_TRUE(r) << r.error();
-  auto trash = dovecot().messages(a.address, "Trash");
+  auto trash = server().messages(a.address, "Trash");
   ASSERT_EQ(trash.size(), 1u);
   EXPECT_NE(trash[0].content.find("Subject: t2"), std::string::npos);
 }
 
-TEST_F(MessageOpsTest, DownloadEachAttachmentKind) {
+TEST_P(MessageOpsTest, DownloadEachAttachmentKind) {
   AccountConfig a = new_account();
-  dovecot().put_message(a.address, "INBOX", kAttachments);
+  server().put_message(a.address, "INBOX", kAttachments);
   const struct {
     const char* name;
     std::string bytes;
@@ -114,19 +120,24 @@ TEST_F(MessageOpsTest, DownloadEachAttachmentKind) {
       {"笔记.txt", "café"},
       {"附件", "Subject: inner\r\n\r\ninner body"},
       {"附件", "%PDF"},
-      {"page.html", "<p>你好</p>"},  // text parts come back as UTF-8
+      // Text parts are saved as sent: GB2312 stays GB2312, and bytes that
+      // are no text in their charset stay as they are.
+      {"page.html", "<p>\xc4\xe3\xba\xc3</p>"},
+      {"raw.txt", std::string("\xff\x00\x80\x81\x82\x83", 6)},
   };
   for (std::size_t i = 0; i < std::size(want); ++i) {
     auto r = download_attachment_blocking(a, "secret", "inbox", 1, i);
     ASSERT_TRUE(r) << i << ": " << r.error();
     EXPECT_EQ(r->name, want[i].name) << i;
-    EXPECT_TRUE(r->bytes.starts_with(want[i].bytes)) << i << ": " << r->bytes;
+    EXPECT_EQ(r->bytes, want[i].bytes) << i;
   }
-  EXPECT_EQ(download_attachment_blocking(a, "secret", "inbox", 1, 5).error(), "附件不存在");
+  EXPECT_EQ(download_attachment_blocking(a, "secret", "inbox", 1, 7).error(), "附件不存在");
   EXPECT_EQ(download_attachment_blocking(a, "secret", "inbox", 9, 0).error(), "邮件已不存在");
   // The download is a PEEK: the message stays unread.
   EXPECT_EQ(flags_of(a, "INBOX", 0), "");
 }
+
+TOLVARD_ON_EVERY_IMAP_SERVER(MessageOpsTest);
 
 }  // namespace
 }  // namespace tolvard

@@ -1,4 +1,4 @@
-// The TCP/TLS layer against the lab's Dovecot: verification with the lab CA,
+// The TCP/TLS layer against the lab's Dovecot and Cyrus: verification with the lab CA,
 // refusal without it, host-name checks, connect fall-through and limits.
 #include <gtest/gtest.h>
 
@@ -7,41 +7,31 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
-#include "dovecot_lab.hpp"
+#include "imap_lab_fixture.hpp"
 #include "net/buffered_stream.hpp"
 #include "net/net_stream.hpp"
 #include "net/tcp_connect.hpp"
+#include "temp_dir.hpp"
 
 namespace tolvard {
 namespace {
 
-class NetStreamTest : public ::testing::Test {
+class NetStreamTest : public ImapLab {
  protected:
-  static void SetUpTestSuite() {
-    ca_ = new lab::TestCa();
-    ca_->trust_in_this_process();
-    dovecot_ = new lab::DovecotLab(*ca_, {{"alice@tolvard.test", "secret"}});
-  }
-  static void TearDownTestSuite() {
-    delete dovecot_;
-    delete ca_;
-  }
-  static Result<net::BufferedStream> open_tls(const std::string& host) {
-    auto ctx = net::make_tls_client_context();
+  Result<net::BufferedStream> open_tls(const std::string& host) {
+    auto ctx = net::shared_tls_client_context();
     if (!ctx) return fail(ctx.error());
-    auto s = net::NetStream::connect(host, dovecot_->imaps_port());
+    auto s = net::NetStream::connect(host, server().imaps_port());
     if (!s) return fail(s.error());
     if (auto t = s->start_tls(*ctx, host); !t) return fail(t.error());
     return net::BufferedStream(std::move(*s));
   }
-  static lab::TestCa* ca_;
-  static lab::DovecotLab* dovecot_;
 };
-lab::TestCa* NetStreamTest::ca_ = nullptr;
-lab::DovecotLab* NetStreamTest::dovecot_ = nullptr;
 
-TEST_F(NetStreamTest, TlsToLabServerByNameAndAddress) {
+TEST_P(NetStreamTest, TlsToLabServerByNameAndAddress) {
   for (const char* host : {"localhost", "127.0.0.1"}) {
     auto s = open_tls(host);
     ASSERT_TRUE(s) << host << ": " << s.error();
@@ -54,25 +44,60 @@ TEST_F(NetStreamTest, TlsToLabServerByNameAndAddress) {
   }
 }
 
-TEST_F(NetStreamTest, UntrustedCertificateFailsHandshake) {
+TEST_P(NetStreamTest, UntrustedCertificateFailsHandshake) {
   // Only the system roots: the lab CA is unknown.
   ::setenv("SSL_CERT_FILE", "/etc/ssl/certs/ca-certificates.crt", 1);
   auto s = open_tls("localhost");
-  ca_->trust_in_this_process();
+  ca().trust_in_this_process();
   ASSERT_FALSE(s);
   EXPECT_NE(s.error().find("certificate verify failed"), std::string::npos) << s.error();
 }
 
-TEST_F(NetStreamTest, HostNameMismatchFailsHandshake) {
+// Threads that connect at once share one context; another trust store named
+// by SSL_CERT_FILE gets a context of its own, and the old one keeps working.
+TEST_P(NetStreamTest, OneContextPerTrustStore) {
+  std::vector<SSL_CTX*> seen(8);
+  {
+    std::vector<std::jthread> threads;
+    for (auto& slot : seen)
+      threads.emplace_back([&slot] {
+        auto ctx = net::shared_tls_client_context();
+        slot = ctx ? ctx->get() : nullptr;
+      });
+  }
+  for (SSL_CTX* ctx : seen) {
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(ctx, seen.front());
+  }
+  auto held = net::shared_tls_client_context();
+  ASSERT_TRUE(held);
+
+  lab::TempDir dir;
+  const auto bundle = dir / "bundle.pem";
+  lab::write_file(bundle, lab::read_file(ca().bundle()));
+  ::setenv("SSL_CERT_FILE", bundle.c_str(), 1);
+  auto other = net::shared_tls_client_context();
+  ca().trust_in_this_process();
+  ASSERT_TRUE(other);
+  EXPECT_NE(other->get(), held->get());
+
+  auto s = net::NetStream::connect("localhost", server().imaps_port());
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(s->start_tls(*held, "localhost"));
+}
+
+TEST_P(NetStreamTest, HostNameMismatchFailsHandshake) {
   // The lab certificate names localhost and 127.0.0.1 only.
-  auto ctx = net::make_tls_client_context();
+  auto ctx = net::shared_tls_client_context();
   ASSERT_TRUE(ctx);
-  auto s = net::NetStream::connect("127.0.0.1", dovecot_->imaps_port());
+  auto s = net::NetStream::connect("127.0.0.1", server().imaps_port());
   ASSERT_TRUE(s);
   auto t = s->start_tls(*ctx, "mail.tolvard.test");
   ASSERT_FALSE(t);
   EXPECT_NE(t.error().find("certificate verify failed"), std::string::npos) << t.error();
 }
+
+TOLVARD_ON_EVERY_IMAP_SERVER(NetStreamTest);
 
 TEST(TcpConnect, RefusedAndUnresolvable) {
   int port = lab::free_local_port();

@@ -6,6 +6,7 @@
 
 #include "smtp/smtp_session.hpp"
 #include "mail_lab.hpp"
+#include "temp_dir.hpp"
 
 namespace tolvard {
 namespace {
@@ -74,6 +75,21 @@ TEST_F(SmtpClientTest, UntrustedCertificateIsATlsError) {
     EXPECT_NE(session.error().text().find("certificate verify failed"), std::string::npos) << session.error().text();
   }
   ::setenv("SSL_CERT_FILE", lab_bundle.c_str(), 1);
+}
+
+// Like IMAP, SMTP parses the CA bundle once per process: a session opened
+// after the bundle file was emptied still trusts the lab CA.
+TEST_F(SmtpClientTest, TrustStoreIsReadOncePerProcess) {
+  TempDir dir;
+  const auto bundle = dir / "bundle.pem";
+  write_file(bundle, read_file(lab_->ca.bundle()));
+  ::setenv("SSL_CERT_FILE", bundle.c_str(), 1);
+  auto first = open_smtp_session(settings(true));
+  write_file(bundle, "");
+  auto second = open_smtp_session(settings(true));
+  lab_->ca.trust_in_this_process();
+  ASSERT_TRUE(first) << first.error().text();
+  ASSERT_TRUE(second) << second.error().text();
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <regex>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "drafts.hpp"
 #include "mime/attachment_contents.hpp"
 #include "scripted_smtp_server.hpp"
 #include "send_mail.hpp"
 #include "builder/strict_base64.hpp"
+#include "exim_lab.hpp"
 #include "mail_lab.hpp"
 
 namespace tolvard {
@@ -56,10 +60,25 @@ bool has_header(const std::string& message, const std::string& name) {
   return head.find("\n" + name + ":") != std::string::npos;
 }
 
+// Every value of the header, whatever the case of its name.
+std::vector<std::string> header_values(const std::string& message, const std::string& name) {
+  std::vector<std::string> values;
+  const std::regex line("^" + name + ":[ \t]*(.*?)\r?$", std::regex::icase | std::regex::multiline);
+  const std::string head = headers_of(message);
+  for (std::sregex_iterator it(head.begin(), head.end(), line), end; it != end; ++it) values.push_back((*it)[1]);
+  return values;
+}
+
 class SmtpSendTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { lab_ = new MailLab(); }
-  static void TearDownTestSuite() { delete lab_; }
+  static void SetUpTestSuite() {
+    lab_ = new MailLab();
+    exim_ = new EximLab(lab_->ca, *lab_->dovecot, MailLab::users());
+  }
+  static void TearDownTestSuite() {
+    delete exim_;
+    delete lab_;
+  }
 
   static OutMail mail(const std::string& subject) {
     OutMail out;
@@ -114,8 +133,10 @@ class SmtpSendTest : public ::testing::Test {
     return port;
   }
   static MailLab* lab_;
+  static EximLab* exim_;
 };
 MailLab* SmtpSendTest::lab_ = nullptr;
+EximLab* SmtpSendTest::exim_ = nullptr;
 
 TEST_F(SmtpSendTest, BlankRecipientsStopBeforeAnyConnection) {
   AccountConfig nowhere = lab_->account(false, true);
@@ -192,11 +213,37 @@ TEST_F(SmtpSendTest, ForwardWithSentCopyAndDraftOverImplicitTls) {
   ASSERT_NE(copy, copies.end());
   EXPECT_NE(copy->flags.find('S'), std::string::npos) << copy->flags;
   EXPECT_EQ(body_of(copy->content), body_of(got));
-  EXPECT_FALSE(has_header(copy->content, "Message-ID")) << copy->content;
 
   const auto drafts = lab_->dovecot->messages(alice, "Drafts");
   ASSERT_EQ(drafts.size(), 1u);
   EXPECT_NE(drafts[0].content.find(draft_message_id("other")), std::string::npos);
+}
+
+// Each send carries a Message-ID of its own, made by the client: Postfix
+// would add one for a message without, Exim does not. The delivered message
+// and the sent copy carry the same one.
+TEST_F(SmtpSendTest, EveryMtaDeliversTheClientsMessageIdAndTheSentCopyHasIt) {
+  const std::regex form("<[0-9a-f]{32}@tolvard\\.test>");
+  std::vector<std::string> seen;
+  for (const char* mta : {"postfix", "exim"}) {
+    for (bool implicit_tls : {false, true}) {
+      const std::string subject = fmt::format("id via {} {}", mta, implicit_tls ? "465" : "starttls");
+      SCOPED_TRACE(subject);
+      AccountConfig account = lab_->account(implicit_tls, true);
+      if (mta == std::string("exim")) {
+        account.smtp_host = implicit_tls ? exim_->implicit_tls_host() : "localhost";
+        account.smtp_port = implicit_tls ? EximLab::implicit_tls_port : exim_->submission_port();
+      }
+      ASSERT_TRUE(send_mail_blocking(account, password, mail(subject)))
+          << (mta == std::string("exim") ? exim_->log() : lab_->postfix->log());
+      const auto ids = header_values(delivered(bob, subject), "Message-ID");
+      ASSERT_EQ(ids.size(), 1u) << (mta == std::string("exim") ? exim_->log() : "");
+      EXPECT_TRUE(std::regex_match(ids[0], form)) << ids[0];
+      EXPECT_EQ(header_values(delivered(alice, subject, "Sent"), "Message-ID"), ids);
+      EXPECT_EQ(std::ranges::count(seen, ids[0]), 0);
+      seen.push_back(ids[0]);
+    }
+  }
 }
 
 TEST_F(SmtpSendTest, ForwardOfAVanishedMessageGoesWithoutAttachments) {

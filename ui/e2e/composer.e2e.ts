@@ -1,6 +1,7 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { DRAFT_ID_DOMAIN } from '../src/compose/draftId';
+import type { OutMail } from '../src/lib/records';
 import { calls, mailItem, ME, release, script, withFakeShell } from './fakeShell';
 import { browserSuite } from './harness';
 
@@ -107,10 +108,28 @@ describe('composer with the native side', () => {
     expect(await editor.innerHTML()).toBe('<p>草稿<b>正文</b></p><img src="data:image/png;base64,xx">');
     expect(await page.evaluate(() => (window as unknown as { __hacked?: number }).__hacked)).toBeUndefined();
     expect((await calls(page)).map((c) => c.command)).not.toContain('hacked');
+    // Its Bcc and files come from the server copy and are saved again.
+    expect((await calls(page, 'open_draft')).map((c) => c.args)).toEqual([{ accountId: 'me@example.com', folder: 'drafts', uid: 7 }]);
+    await dialog().locator('[data-valid="true"]', { hasText: 'mi@example.com' }).waitFor();
+    await page.getByRole('button', { name: '移除 报价.csv' }).waitFor();
     await page.getByRole('textbox', { name: '主题' }).fill('未完成的草稿（续）');
     await page.getByRole('button', { name: '关闭（自动存为草稿）' }).click();
     await expect.poll(() => dialog().count()).toBe(0);
-    expect((await saves()).map((s) => s.draftId)).toEqual(['keep01']);
+    const saved = (await calls(page, 'save_draft')).map((c) => c.args as { draftId: string; out: OutMail });
+    expect(saved.map((s) => [s.draftId, s.out.bcc, s.out.attachments])).toEqual([
+      ['keep01', 'mi@example.com', [{ name: '报价.csv', data: 'YWJj' }]],
+    ]);
+  });
+
+  it('keeps a draft closed whose server copy cannot be read', async () => {
+    await open();
+    await script(page, 'open_draft', { error: '邮件已不存在' });
+    await page.getByRole('button', { name: /^草稿箱/ }).click();
+    await page.locator('[data-mail-id]').filter({ hasText: '未完成的草稿' }).click();
+    await page.getByRole('button', { name: '继续编辑' }).click();
+    await page.getByRole('status').filter({ hasText: '读取草稿失败：邮件已不存在' }).waitFor();
+    expect(await dialog().count()).toBe(0);
+    expect(await calls(page, 'save_draft')).toEqual([]);
   });
 
   it('refuses attachments over 25 MB in total and adds smaller ones', async () => {

@@ -28,6 +28,7 @@ function installFakeShell(setup: ShellSetup) {
     }
     if (command === 'search_mails') return [];
     if (command === 'download_attachment') return `/home/user/Downloads/attachment-${args.index}`;
+    if (command === 'open_draft') return { bcc: 'mi@example.com', attachments: [{ name: '报价.csv', data: 'YWJj' }] };
     return null;
   };
   w.__TOLVARD_BRIDGE__ = {

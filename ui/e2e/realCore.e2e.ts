@@ -63,4 +63,41 @@ describe.skipIf(!hostUrl)('the page against the real core', () => {
     expect(await page.locator('[role="alert"]').count()).toBe(0);
     await screenshot(page, 'real-core-sent');
   });
+
+  // The C++ side seeded a draft with a Bcc and two files, and a mail with a
+  // GBK CSV and bytes that are no UTF-8; it compares what arrives byte for byte.
+  it('continues a draft with its Bcc and files, downloads and forwards attachments unchanged', async () => {
+    // The last toast would cover the composer's send button.
+    await page.getByRole('status').waitFor({ state: 'detached', timeout: 10_000 });
+    await page.getByRole('button', { name: /^草稿箱/ }).click();
+    await page.locator('[data-mail-id]').filter({ hasText: '带附件的草稿' }).click({ timeout: 30_000 });
+    await page.getByRole('button', { name: '继续编辑' }).click();
+    const compose = page.getByRole('dialog', { name: '写邮件' });
+    await compose.waitFor();
+    await compose.locator('[data-valid="true"]', { hasText: 'carol@tolvard.test' }).waitFor();
+    await compose.getByRole('button', { name: '移除 报价单.csv' }).waitFor();
+    await compose.getByRole('button', { name: '移除 raw.bin' }).waitFor();
+    await compose.getByRole('button', { name: '发送', exact: true }).click();
+    // The window closes once the send is done; a failure would keep it open with its text.
+    await expect
+      .poll(async () => ((await compose.count()) === 0 ? '' : await compose.locator('[role="alert"]').allTextContents()), {
+        timeout: 60_000,
+      })
+      .toBe('');
+
+    await page.getByRole('button', { name: /^收件箱/ }).click();
+    await page.locator('[data-mail-id]').filter({ hasText: '原样附件' }).click({ timeout: 30_000 });
+    await page.getByRole('button', { name: /^报价单\.csv/ }).click();
+    await page.getByRole('status').filter({ hasText: '报价单.csv' }).waitFor({ timeout: 30_000 });
+    await page.getByRole('button', { name: /^raw\.txt/ }).click();
+    await page.getByRole('status').filter({ hasText: 'raw.txt' }).waitFor({ timeout: 30_000 });
+    await page.getByRole('status').waitFor({ state: 'detached', timeout: 10_000 });
+
+    await page.getByRole('button', { name: '转发', exact: true }).click();
+    await compose.waitFor();
+    await compose.getByRole('textbox', { name: '收件人' }).fill('bob@tolvard.test');
+    await compose.getByRole('button', { name: '发送', exact: true }).click();
+    await page.getByRole('status').filter({ hasText: '邮件已发送' }).waitFor({ timeout: 60_000 });
+    expect(await page.locator('[role="alert"]').count()).toBe(0);
+  }, 180_000);
 });

@@ -26,14 +26,12 @@ std::string utc_date_text(std::chrono::system_clock::time_point now) {
 
 bool has_line_break(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
-}  // namespace
+enum class BccHeader { left_out, written };
 
-std::string message_build_error_text(std::string_view cause) { return fmt::format("构建邮件失败：{}", cause); }
-
-Result<BuiltMessage> build_message(std::string_view from_address, const OutMail& out,
-                                   std::span<const ForwardedAttachment> extra_attachments,
-                                   const std::optional<std::string>& message_id,
-                                   std::chrono::system_clock::time_point now) {
+Result<BuiltMessage> build(std::string_view from_address, const OutMail& out,
+                           std::span<const ForwardedAttachment> extra_attachments,
+                           const std::optional<std::string>& message_id, std::chrono::system_clock::time_point now,
+                           BccHeader bcc_header) {
   auto from = parse_mailbox(from_address);
   if (!from) return fail(fmt::format("发件地址无效：{}", from.error()));
   from->name.clear();  // the From header carries the bare address
@@ -75,12 +73,13 @@ Result<BuiltMessage> build_message(std::string_view from_address, const OutMail&
   if (message.envelope.recipients.empty())
     return fail(message_build_error_text("missing destination address, invalid envelope"));
 
-  // Bcc stays in the envelope only: it is never written.
+  // A sent message keeps Bcc in the envelope only.
   std::string& bytes = message.bytes;
   bytes += mailbox_list_header("From", {*from}) + "\r\n";
   bytes += unstructured_header("Subject", single_line(out.subject)) + "\r\n";
   if (!to->empty()) bytes += mailbox_list_header("To", *to) + "\r\n";
   if (!cc->empty()) bytes += mailbox_list_header("Cc", *cc) + "\r\n";
+  if (bcc_header == BccHeader::written && !bcc->empty()) bytes += mailbox_list_header("Bcc", *bcc) + "\r\n";
   if (reply_to) {
     bytes += fmt::format("In-Reply-To: {}\r\n", *reply_to);
     bytes += fmt::format("References: {}\r\n", *reply_to);
@@ -90,6 +89,22 @@ Result<BuiltMessage> build_message(std::string_view from_address, const OutMail&
   bytes += fmt::format("Date: {}\r\n", utc_date_text(now));
   write_outgoing_mime(body, bytes);
   return message;
+}
+
+}  // namespace
+
+std::string message_build_error_text(std::string_view cause) { return fmt::format("构建邮件失败：{}", cause); }
+
+Result<BuiltMessage> build_message(std::string_view from_address, const OutMail& out,
+                                   std::span<const ForwardedAttachment> extra_attachments,
+                                   const std::optional<std::string>& message_id,
+                                   std::chrono::system_clock::time_point now) {
+  return build(from_address, out, extra_attachments, message_id, now, BccHeader::left_out);
+}
+
+Result<BuiltMessage> build_draft_message(std::string_view from_address, const OutMail& out,
+                                         const std::string& message_id, std::chrono::system_clock::time_point now) {
+  return build(from_address, out, {}, message_id, now, BccHeader::written);
 }
 
 }  // namespace tolvard

@@ -6,12 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "mime/parsed_message.hpp"
+
 namespace tolvard {
 
 struct AttachmentContent {
   std::string name;   // as decoded; `unnamed` when the part has no file name
-  std::string bytes;  // text parts: decoded UTF-8; binary: decoded bytes;
-                      // attached message: its raw text; multipart: empty
+  std::string bytes;  // the part's bytes with the transfer encoding undone (text
+                      // parts keep their charset); attached message: its raw
+                      // text; multipart: empty
 };
 
 // The attachment list of `raw` in message order, or nothing when `raw` is no
@@ -19,5 +22,9 @@ struct AttachmentContent {
 // is present but empty gives the empty name.
 std::optional<std::vector<AttachmentContent>> attachment_contents(std::string_view raw,
                                                                   std::string_view unnamed);
+
+// The same from a message parsed with TextContent::as_sent; the contents are
+// moved out of its parts.
+std::vector<AttachmentContent> take_attachment_contents(ParsedMessage& message, std::string_view unnamed);
 
 }  // namespace tolvard

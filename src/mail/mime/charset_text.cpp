@@ -140,15 +140,24 @@ std::string iso2022jp_to_sjis(std::string_view in) {
   return out;
 }
 
+// Labels whose text is 7-bit bytes that still need converting.
+bool is_seven_bit_form(const std::string& label) {
+  return label.starts_with("utf-16") || label.starts_with("utf-32") || label.starts_with("ucs") ||
+         label == "utf-7" || label.starts_with("iso-2022") || label.starts_with("hz");
+}
+
 }  // namespace
+
+void charset_to_utf8_in_place(std::string& bytes, std::string_view charset) {
+  if (!is_seven_bit_form(normalized_label(charset)) && is_valid_utf8(bytes)) return;
+  bytes = charset_to_utf8(bytes, charset);
+}
 
 std::string charset_to_utf8(std::string_view bytes, std::string_view charset) {
   const std::string label = normalized_label(charset);
   const bool ascii = is_ascii(bytes);
   const bool utf8_label = is_one_of(label, {"utf-8", "utf8", "unicode-1-1-utf-8"});
-  const bool seven_bit_form = label.starts_with("utf-16") || label.starts_with("utf-32") ||
-                              label.starts_with("ucs") || label == "utf-7" || label.starts_with("iso-2022") ||
-                              label.starts_with("hz");
+  const bool seven_bit_form = is_seven_bit_form(label);
   if (!seven_bit_form) {
     if (ascii) return std::string(bytes);
     // UTF-8 under another label: real text in a legacy charset is almost

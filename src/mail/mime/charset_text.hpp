@@ -9,5 +9,7 @@
 namespace tolvard {
 
 std::string charset_to_utf8(std::string_view bytes, std::string_view charset);
+// The same in place: text that is already UTF-8 is left where it is, not copied.
+void charset_to_utf8_in_place(std::string& bytes, std::string_view charset);
 
 }  // namespace tolvard

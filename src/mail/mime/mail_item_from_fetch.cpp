@@ -17,26 +17,31 @@ std::optional<AddressValue> last_address(const ParsedMessage& message, std::stri
   return parse_address_value(header->raw_value);
 }
 
-const MessagePart* first_of(const ParsedMessage& message, const std::vector<std::size_t>& list) {
+MessagePart* first_of(ParsedMessage& message, const std::vector<std::size_t>& list) {
   if (list.empty() || list.front() >= message.parts.size()) return nullptr;
   return &message.parts[list.front()];
 }
 
-std::optional<std::string> first_html_body(const ParsedMessage& message) {
-  const MessagePart* part = first_of(message, message.html_body);
-  if (!part) return std::nullopt;
-  if (part->kind == BodyKind::html) return part->content;
-  if (part->kind == BodyKind::text) return text_to_html(part->content);
-  return std::nullopt;
-}
+struct BodyTexts {
+  std::string body;
+  std::optional<std::string> html;
+};
 
-std::string body_text(const ParsedMessage& message, const std::optional<std::string>& html) {
-  if (const MessagePart* part = first_of(message, message.text_body)) {
-    if (part->kind == BodyKind::text) return part->content;
-    if (part->kind == BodyKind::html) return html_to_text(part->content);
-  }
-  if (html) return strip_markup(*html);
-  return {};
+// `body` and `html` from the first entries of the two body lists. A part's
+// text is moved into the item once nothing else reads it (a plain-text-only
+// message lists its one part in both lists).
+BodyTexts body_texts(ParsedMessage& message) {
+  MessagePart* text = first_of(message, message.text_body);
+  MessagePart* html = first_of(message, message.html_body);
+  if (text && text->kind != BodyKind::text && text->kind != BodyKind::html) text = nullptr;
+  if (html && html->kind != BodyKind::text && html->kind != BodyKind::html) html = nullptr;
+  BodyTexts out;
+  if (html && html->kind == BodyKind::text) out.html = text_to_html(html->content);
+  if (text && text->kind == BodyKind::text) out.body = std::move(text->content);
+  if (text && text->kind == BodyKind::html) out.body = html_to_text(text->content);
+  if (html && html->kind == BodyKind::html) out.html = std::move(html->content);
+  if (!text && out.html) out.body = strip_markup(*out.html);
+  return out;
 }
 
 bool has_flag(const std::vector<std::string>& flags, std::string_view wanted) {
@@ -52,7 +57,7 @@ bool has_flag(const std::vector<std::string>& flags, std::string_view wanted) {
 
 std::optional<MailItem> mail_item_from_fetch(const FetchedMessage& fetch, std::string_view folder) {
   if (!fetch.message_text) return std::nullopt;
-  std::optional<ParsedMessage> message = parse_message(*fetch.message_text);
+  std::optional<ParsedMessage> message = parse_message(*fetch.message_text, TextContent::utf8, PartContents::sizes_only);
   if (!message) return std::nullopt;
 
   MailItem item;
@@ -62,8 +67,11 @@ std::optional<MailItem> mail_item_from_fetch(const FetchedMessage& fetch, std::s
     item.from_address = sender.address.value_or("");
     item.from_name = sender.name && !sender.name->empty() ? *sender.name : item.from_address;
   }
-  const std::optional<std::string> html = first_html_body(*message);
-  item.body = body_text(*message, html);
+  // Attachment sizes are read before any body text leaves its part.
+  std::size_t position = 0;
+  while (auto attachment = next_attachment_item(*message, position)) item.attachments.push_back(std::move(*attachment));
+  BodyTexts texts = body_texts(*message);
+  item.body = std::move(texts.body);
   item.preview = preview_text(item.body);
   item.folder = std::string(folder);
   if (const HeaderField* id = last_header(*message, "Message-ID"))
@@ -72,14 +80,12 @@ std::optional<MailItem> mail_item_from_fetch(const FetchedMessage& fetch, std::s
   if (auto cc = last_address(*message, "Cc")) item.cc = address_list_text(*cc);
   const HeaderField* subject = last_header(*message, "Subject");
   item.subject = subject ? parse_subject_text(subject->raw_value).value_or("（无主题）") : "（无主题）";
-  item.html = html;
+  item.html = std::move(texts.html);
   if (const HeaderField* date = last_header(*message, "Date"))
     if (auto parsed = parse_message_date(date->raw_value)) item.date = rfc3339_text(*parsed);
   // IMAP system flags are case-insensitive.
   item.unread = !has_flag(fetch.flags, "\\Seen");
   item.starred = has_flag(fetch.flags, "\\Flagged");
-  std::size_t position = 0;
-  while (auto attachment = next_attachment_item(*message, position)) item.attachments.push_back(std::move(*attachment));
   return item;
 }
 

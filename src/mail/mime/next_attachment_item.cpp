@@ -11,7 +11,7 @@ std::optional<AttachmentItem> next_attachment_item(const ParsedMessage& message,
   ++position;
   const MessagePart& part = message.parts[index];
   // Multipart parts never reach the list; their size would be 0.
-  const std::uint64_t size = part.kind == BodyKind::multipart ? 0 : part.content.size();
+  const std::uint64_t size = part.kind == BodyKind::multipart ? 0 : part.size;
   return AttachmentItem{attachment_name(part, "未命名附件"), size};
 }
 

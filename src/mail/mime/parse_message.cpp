@@ -7,8 +7,8 @@
 #include "mime/encoded_words.hpp"
 #include "mime/gmime_handles.hpp"
 #include "mime/gmime_library.hpp"
-#include "mime/lenient_base64.hpp"
 #include "mime/parsed_message.hpp"
+#include "mime/part_content.hpp"
 
 namespace tolvard {
 namespace {
@@ -52,55 +52,21 @@ std::optional<std::string> first_parameter(GMimeParamList* params, const char* w
   return std::nullopt;
 }
 
+bool mentions_name(std::string_view text) {
+  for (std::size_t i = 0; i + 4 <= text.size(); ++i)
+    if (g_ascii_strncasecmp(text.data() + i, "name", 4) == 0) return true;
+  return false;
+}
+
 std::string repaired_header(const std::string& raw) { return repair_parameter_charsets(repair_encoded_words(raw)); }
-
-// A part's content bytes. GMime leaves the CR of the CRLF that belongs to a
-// closing delimiter at the very end of the message in the content; such a CR
-// is dropped.
-std::string read_stream(GMimeStream* stream, std::string_view raw) {
-  std::string out;
-  if (!stream) return out;
-  g_mime_stream_reset(stream);
-  const gint64 length = g_mime_stream_length(stream);
-  if (length > 0) out.reserve(static_cast<std::size_t>(length));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = g_mime_stream_read(stream, buffer, sizeof buffer);
-    if (n <= 0) break;
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-  const gint64 end = stream->bound_end;
-  if (!out.empty() && out.back() == '\r' && end >= 0 && static_cast<std::size_t>(end) < raw.size() &&
-      raw[static_cast<std::size_t>(end)] == '\n')
-    out.pop_back();
-  return out;
-}
-
-std::string undo_transfer_encoding(std::string encoded, GMimeContentEncoding encoding) {
-  switch (encoding) {
-    case GMIME_CONTENT_ENCODING_BASE64:
-      // GMime 3.2.13 stops at the first '=' of content written in padded chunks.
-      return decode_base64_lenient(encoded);
-    case GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE:
-    case GMIME_CONTENT_ENCODING_UUENCODE: {
-      GMimeEncoding state;
-      g_mime_encoding_init_decode(&state, encoding);
-      std::string out(g_mime_encoding_outlen(&state, encoded.size()) + 16, '\0');
-      const std::size_t n = g_mime_encoding_flush(&state, encoded.data(), encoded.size(), out.data());
-      out.resize(n);
-      return out;
-    }
-    default:
-      return encoded;
-  }
-}
 
 // Raw text of an attached message: from its first header up to the
 // delimiter of the enclosing multipart (or the end of the enclosing text).
 // GMime keeps the offsets of headers, not of message parts, so the end is
-// found by the delimiter; without headers the message is written back out.
-std::string nested_message_text(GMimeMessagePart* part, std::string_view raw, const std::string* boundary,
-                                bool crlf) {
+// found by the delimiter; without headers the message is written back out
+// into `rewritten`, which the result then views.
+std::string_view nested_message_text(GMimeMessagePart* part, std::string_view raw, const std::string* boundary,
+                                     bool crlf, std::string& rewritten) {
   GMimeMessage* nested = g_mime_message_part_get_message(part);
   if (!nested) return {};
   GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(nested));
@@ -114,7 +80,7 @@ std::string nested_message_text(GMimeMessagePart* part, std::string_view raw, co
       if (at != std::string_view::npos) end = at > 0 && raw[at - 1] == '\r' ? at - 1 : at;
     }
     if (end < static_cast<std::size_t>(start)) return {};
-    return std::string(raw.substr(static_cast<std::size_t>(start), end - static_cast<std::size_t>(start)));
+    return raw.substr(static_cast<std::size_t>(start), end - static_cast<std::size_t>(start));
   }
   GMimeFormatOptions* options = g_mime_format_options_new();
   g_mime_format_options_set_newline_format(options, crlf ? GMIME_NEWLINE_FORMAT_DOS : GMIME_NEWLINE_FORMAT_UNIX);
@@ -122,13 +88,32 @@ std::string nested_message_text(GMimeMessagePart* part, std::string_view raw, co
   g_mime_object_write_to_stream(GMIME_OBJECT(nested), options, out.get());
   g_mime_format_options_free(options);
   GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.get()));
-  return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
+  rewritten.assign(reinterpret_cast<const char*>(bytes->data), bytes->len);
+  return rewritten;
 }
+
+// GMime parses the message where it lies: its memory stream runs over the
+// caller's bytes instead of a copy of them. GMime only reads them, and the
+// array is let go without freeing them once the parse is gone.
+class BorrowedBytes {
+ public:
+  explicit BorrowedBytes(std::string_view raw)
+      : array_(g_byte_array_new_take(reinterpret_cast<guint8*>(const_cast<char*>(raw.data())), raw.size())) {}
+  ~BorrowedBytes() { g_byte_array_free(array_, FALSE); }
+  BorrowedBytes(const BorrowedBytes&) = delete;
+  BorrowedBytes& operator=(const BorrowedBytes&) = delete;
+  GByteArray* get() const { return array_; }
+
+ private:
+  GByteArray* array_;
+};
 
 struct Builder {
   GMimeParserOptions* options;
+  TextContent text;
   std::string_view raw;
   bool crlf;
+  PartContents contents;
   std::vector<std::string> boundaries;  // of the enclosing multiparts, innermost last
   ParsedMessage& message;
   std::vector<PartTraits> traits;
@@ -154,7 +139,10 @@ struct Builder {
       }
     }
     if (auto header = last_raw_header(object, "Content-Type")) {
-      GMimeContentType* t = g_mime_content_type_parse(options, repaired_header(*header).c_str());
+      // Only a header that holds the word can carry a "name" parameter; most
+      // body parts do not, and parsing theirs again would find nothing.
+      const std::string repaired = repaired_header(*header);
+      GMimeContentType* t = mentions_name(repaired) ? g_mime_content_type_parse(options, repaired.c_str()) : nullptr;
       if (t) {
         part.name = first_parameter(g_mime_content_type_get_parameters(t), "name");
         g_object_unref(t);
@@ -176,25 +164,44 @@ struct Builder {
       message.parts[index].sub_parts = std::move(children);
       return index;
     }
+    const bool keep = contents == PartContents::kept;
     if (GMIME_IS_MESSAGE_PART(object)) {
       part.kind = BodyKind::message;
-      part.content = nested_message_text(GMIME_MESSAGE_PART(object), raw,
-                                         boundaries.empty() ? nullptr : &boundaries.back(), crlf);
+      std::string rewritten;
+      const std::string_view text = nested_message_text(GMIME_MESSAGE_PART(object), raw,
+                                                        boundaries.empty() ? nullptr : &boundaries.back(), crlf,
+                                                        rewritten);
+      part.size = text.size();
+      if (keep) part.content = rewritten.empty() ? std::string(text) : std::move(rewritten);
     } else if (GMIME_IS_PART(object)) {
       GMimeDataWrapper* wrapper = g_mime_part_get_content(GMIME_PART(object));
-      std::string bytes;
-      if (wrapper)
-        bytes = undo_transfer_encoding(read_stream(g_mime_data_wrapper_get_stream(wrapper), raw),
-                                       g_mime_data_wrapper_get_encoding(wrapper));
+      std::string copy;
+      const std::string_view encoded =
+          wrapper ? content_bytes(g_mime_data_wrapper_get_stream(wrapper), raw, copy) : std::string_view();
+      const GMimeContentEncoding encoding =
+          wrapper ? g_mime_data_wrapper_get_encoding(wrapper) : GMIME_CONTENT_ENCODING_DEFAULT;
       if (part.media_type.starts_with("text/")) {
         part.kind = part.media_type == "text/html" ? BodyKind::html : BodyKind::text;
         const char* charset = g_mime_content_type_get_parameter(type, "charset");
-        part.content = charset_to_utf8(bytes, charset ? charset : "");
+        if (text == TextContent::as_sent) {
+          part.content = undo_transfer_encoding(encoded, encoding);
+        } else if (undecoded(encoding)) {
+          part.content = charset_to_utf8(encoded, charset ? charset : "");
+        } else {
+          part.content = undo_transfer_encoding(encoded, encoding);
+          charset_to_utf8_in_place(part.content, charset ? charset : "");
+        }
+        part.size = part.content.size();
       } else {
         GMimeContentDisposition* d = g_mime_object_get_content_disposition(object);
         const char* kind = d ? g_mime_content_disposition_get_disposition(d) : nullptr;
         part.kind = kind && g_ascii_strcasecmp(kind, "inline") == 0 ? BodyKind::inline_binary : BodyKind::binary;
-        part.content = std::move(bytes);
+        if (keep) {
+          part.content = undo_transfer_encoding(encoded, encoding);
+          part.size = part.content.size();
+        } else {
+          part.size = decoded_size(encoded, encoding);
+        }
       }
     } else {
       part.kind = BodyKind::binary;
@@ -207,34 +214,35 @@ struct Builder {
 
 }  // namespace
 
-std::optional<ParsedMessage> parse_message(std::string_view raw) {
+std::optional<ParsedMessage> parse_message(std::string_view raw, TextContent text, PartContents contents) {
   if (raw.empty()) return std::nullopt;
   ensure_gmime_ready();
-  GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
+  // Declared first: the stream and everything parsed from it go before it.
+  BorrowedBytes bytes(raw);
+  GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(bytes.get()));
+  g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream.get()), FALSE);
   GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
   GMimeParserOptions* options = g_mime_parser_options_new();
   // Raw 8-bit header bytes: UTF-8 first, else the Chinese superset.
   const char* fallback[] = {"utf-8", "gb18030", nullptr};
   g_mime_parser_options_set_fallback_charsets(options, fallback);
-  GObjectPtr<GMimeMessage> gmessage(g_mime_parser_construct_message(parser.get(), options));
-  if (!gmessage) {
+  // The message as a part: the same headers in the same order and the same
+  // body, without the message object, which decodes and parses every
+  // address and date header only for this conversion to read them again.
+  GObjectPtr<GMimeObject> body(g_mime_parser_construct_part(parser.get(), options));
+  if (!body) {
     g_mime_parser_options_free(options);
     return std::nullopt;
   }
   ParsedMessage message;
-  GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(gmessage.get()));
+  GMimeHeaderList* headers = g_mime_object_get_header_list(body.get());
   for (int i = 0, n = g_mime_header_list_get_count(headers); i < n; ++i) {
     GMimeHeader* header = g_mime_header_list_get_header_at(headers, i);
     message.headers.push_back({g_mime_header_get_name(header), unfolded(g_mime_header_get_raw_value(header))});
   }
   const bool crlf = raw.find("\r\n") != std::string_view::npos;
-  Builder builder{options, raw, crlf, {}, message, {}};
-  if (GMimeObject* body = g_mime_message_get_mime_part(gmessage.get())) {
-    builder.add(body, 0);
-  } else {
-    message.parts.push_back(MessagePart{BodyKind::text, "text/plain", {}, {}, {}, {}});
-    builder.traits.emplace_back();
-  }
+  Builder builder{options, text, raw, crlf, contents, {}, message, {}};
+  builder.add(body.get(), 0);
   fill_body_lists(message, builder.traits);
   g_mime_parser_options_free(options);
   return message;

@@ -4,6 +4,7 @@
 // body decoded, and the text-body, HTML-body and attachment lists of the
 // JMAP body-structure rules (RFC 8621 section 4.1.4).
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,9 +28,11 @@ enum class BodyKind { text, html, binary, inline_binary, message, multipart };
 struct MessagePart {
   BodyKind kind = BodyKind::binary;
   std::string media_type;  // lower-case "type/subtype"
-  // text/html: UTF-8 text; binary: decoded bytes; message: its raw text;
-  // multipart: empty.
+  // text/html: UTF-8 text (or the decoded bytes, see TextContent); binary:
+  // decoded bytes; message: its raw text; multipart: empty. Binary and
+  // message parts stay empty when only their sizes were asked for.
   std::string content;
+  std::uint64_t size = 0;  // bytes of that content, also when it was not kept
   std::optional<std::string> filename;  // first "filename" of the last Content-Disposition
   std::optional<std::string> name;      // first "name" of the last Content-Type
   std::vector<std::size_t> sub_parts;
@@ -48,7 +51,18 @@ struct ParsedMessage {
   std::vector<std::size_t> attachments;
 };
 
+// What text and HTML parts hold: their text converted to UTF-8 (for showing
+// them), or the bytes as sent with only the transfer encoding undone (for
+// saving or forwarding a text attachment unchanged).
+enum class TextContent { utf8, as_sent };
+
+// What becomes of the contents of binary and attached-message parts: kept,
+// or only measured (a MailItem lists their sizes and nothing else, and an
+// attachment is not decoded just to be measured).
+enum class PartContents { kept, sizes_only };
+
 // Nothing when the bytes are no message.
-std::optional<ParsedMessage> parse_message(std::string_view raw);
+std::optional<ParsedMessage> parse_message(std::string_view raw, TextContent text = TextContent::utf8,
+                                           PartContents contents = PartContents::kept);
 
 }  // namespace tolvard

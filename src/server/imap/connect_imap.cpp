@@ -2,6 +2,7 @@
 
 #include "imap/imap_session.hpp"
 #include "imap/quote.hpp"
+#include "imap/same_ascii_text.hpp"
 #include "net/net_stream.hpp"
 
 #ifndef TOLVARD_VERSION
@@ -13,23 +14,13 @@ namespace {
 
 constexpr const char* kLoginFailed = "登录失败，请检查授权码是否正确、是否已开启 IMAP 服务：{}";
 
-bool same_ascii_word(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // Whether the server offers ID: from the LOGIN completion's CAPABILITY
-// code, else from one CAPABILITY command.
+// code, else from one CAPABILITY command. A reply that cannot be read
+// leaves the session broken, so the operation's next step fails with it.
 bool offers_id(ImapSession& session, const imap::StatusResponse& login_done) {
   std::vector<std::string> names;
   std::string_view code = login_done.code;
-  if (code.size() > 10 && same_ascii_word(code.substr(0, 11), "CAPABILITY ")) {
+  if (code.size() > 10 && imap::same_ascii_text(code.substr(0, 11), "CAPABILITY ")) {
     code.remove_prefix(11);
     while (!code.empty()) {
       std::size_t space = code.find(' ');
@@ -41,10 +32,7 @@ bool offers_id(ImapSession& session, const imap::StatusResponse& login_done) {
     if (!asked) return false;
     names = std::move(*asked);
   }
-  for (const auto& n : names) {
-    if (same_ascii_word(n, "ID")) return true;
-  }
-  return false;
+  return capability_listed(names, "ID");
 }
 
 Result<imap::ImapClient> open_connection(const AccountConfig& account,
@@ -60,7 +48,7 @@ Result<imap::ImapClient> open_connection(const AccountConfig& account,
 }  // namespace
 
 Result<ImapSession> connect_imap(const AccountConfig& account, const std::string& password) {
-  auto tls = net::make_tls_client_context();
+  auto tls = net::shared_tls_client_context();
   if (!tls) return fail(fmt::format("TLS 初始化失败：{}", tls.error()));
   auto client = open_connection(account, *tls);
   if (!client) {

@@ -30,6 +30,11 @@ ImapClient::ImapClient(net::BufferedStream stream, ParseLimits limits)
 
 std::string ImapClient::next_tag() { return fmt::format("a{}", ++tag_counter_); }
 
+std::unexpected<std::string> ImapClient::break_with(std::string error) {
+  if (broken_.empty()) broken_ = error;
+  return fail(std::move(error));
+}
+
 Result<void> ImapClient::read_greeting() {
   auto line = stream_.read_line(limits_.max_line);
   if (!line) return fail(line.error());
@@ -39,15 +44,20 @@ Result<void> ImapClient::read_greeting() {
 }
 
 Result<void> ImapClient::send_line(std::string_view line) {
-  if (auto w = stream_.write(line); !w) return w;
-  if (auto w = stream_.write("\r\n"); !w) return w;
-  return stream_.flush();
+  if (broken()) return fail(broken_);
+  if (auto w = stream_.write(line); !w) return break_with(w.error());
+  if (auto w = stream_.write("\r\n"); !w) return break_with(w.error());
+  if (auto f = stream_.flush(); !f) return break_with(f.error());
+  return {};
 }
 
 Result<Response> ImapClient::read_response() {
+  if (broken()) return fail(broken_);
   auto raw = read_raw_response(stream_, limits_);
-  if (!raw) return fail(raw.error());
-  return parse_response(*raw, limits_);
+  if (!raw) return break_with(raw.error());
+  auto parsed = parse_response(*raw, limits_);
+  if (!parsed) return break_with(parsed.error());
+  return parsed;
 }
 
 Result<CommandReply> ImapClient::finish(const std::string& tag) {
@@ -56,11 +66,11 @@ Result<CommandReply> ImapClient::finish(const std::string& tag) {
     auto r = read_response();
     if (!r) return fail(r.error());
     if (auto* status = std::get_if<StatusResponse>(&*r); status && !status->tag.empty()) {
-      if (status->tag != tag) return fail(kUnexpectedResponse);
+      if (status->tag != tag) return break_with(kUnexpectedResponse);
       reply.done = std::move(*status);
       return completion_result(std::move(reply));
     }
-    if (std::holds_alternative<Continuation>(*r)) return fail(kUnexpectedResponse);
+    if (std::holds_alternative<Continuation>(*r)) return break_with(kUnexpectedResponse);
     reply.data.push_back(std::move(*r));
   }
 }
@@ -79,7 +89,7 @@ Result<std::string> ImapClient::start_continued(std::string_view command) {
     if (!r) return fail(r.error());
     if (std::holds_alternative<Continuation>(*r)) return tag;
     if (auto* status = std::get_if<StatusResponse>(&*r); status && !status->tag.empty()) {
-      if (status->tag != tag) return fail(kUnexpectedResponse);
+      if (status->tag != tag) return break_with(kUnexpectedResponse);
       CommandReply reply{{}, std::move(*status)};
       auto done = completion_result(std::move(reply));
       return fail(done ? std::string(kUnexpectedResponse) : done.error());
@@ -96,7 +106,7 @@ Result<void> ImapClient::append(std::string_view quoted_mailbox, std::span<const
   auto first = read_response();
   if (!first) return fail(first.error());
   if (!std::holds_alternative<Continuation>(*first)) return fail(kAppendRefused);
-  if (auto w = stream_.write(message); !w) return w;
+  if (auto w = stream_.write(message); !w) return break_with(w.error());
   if (auto s = send_line(""); !s) return s;
   auto done = finish(tag);
   if (!done) return fail(done.error());

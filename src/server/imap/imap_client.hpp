@@ -31,6 +31,7 @@ class ImapClient {
   // Errors: "No Response: {}", "Bad Response: {}", "Connection Lost", the
   // stream's texts, "Unable to parse status response",
   // "Encountered unexpected parse response" (a continuation or a foreign tag).
+  // Any error but a tagged NO or BAD leaves the connection broken.
   Result<CommandReply> run(std::string_view command);
 
   // APPEND with a synchronizing literal. A first reply that is not a
@@ -48,12 +49,20 @@ class ImapClient {
   Result<Response> read_response();
   Result<void> send_line(std::string_view line);
 
+  // After a reply that could not be read, where the server is in its
+  // exchange is unknown: nothing more is sent, and every later command fails
+  // at once with the text of that first failure.
+  bool broken() const { return !broken_.empty(); }
+
   net::BufferedStream& stream() { return stream_; }
   const ParseLimits& limits() const { return limits_; }
   std::uint32_t commands_sent() const { return tag_counter_; }
 
  private:
   std::string next_tag();
+  std::unexpected<std::string> break_with(std::string error);
+
+  std::string broken_;
 
   net::BufferedStream stream_;
   ParseLimits limits_;

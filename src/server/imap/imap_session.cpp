@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "imap/quote.hpp"
+#include "imap/same_ascii_text.hpp"
 
 namespace tolvard {
 
@@ -22,12 +25,24 @@ Result<std::uint32_t> ImapSession::select(std::string_view mailbox) {
   return exists;
 }
 
-Result<std::vector<ListResponse>> ImapSession::list_all() {
-  auto reply = client_.run(R"(LIST "" *)");
+Result<std::vector<ListResponse>> ImapSession::list_all(bool special_use) {
+  auto reply = client_.run(special_use ? R"(LIST "" * RETURN (SPECIAL-USE))" : R"(LIST "" *)");
   if (!reply) return fail(reply.error());
   std::vector<ListResponse> out;
   for (auto& r : reply->data) {
     if (auto* l = std::get_if<ListResponse>(&r)) out.push_back(std::move(*l));
+  }
+  return out;
+}
+
+Result<std::vector<NamespaceResponse::Namespace>> ImapSession::personal_namespaces() {
+  auto reply = client_.run("NAMESPACE");
+  if (!reply) return fail(reply.error());
+  std::vector<NamespaceResponse::Namespace> out;
+  for (auto& r : reply->data) {
+    if (auto* n = std::get_if<NamespaceResponse>(&r)) {
+      for (auto& ns : n->personal) out.push_back(std::move(ns));
+    }
   }
   return out;
 }
@@ -76,6 +91,12 @@ Result<std::vector<std::uint32_t>> ImapSession::uid_search(std::string_view crit
   return out;
 }
 
+Result<std::vector<Response>> ImapSession::noop() {
+  auto reply = client_.run("NOOP");
+  if (!reply) return fail(reply.error());
+  return std::move(reply->data);
+}
+
 Result<void> ImapSession::command(std::string_view command) {
   auto reply = client_.run(command);
   if (!reply) return fail(reply.error());
@@ -103,19 +124,14 @@ void ImapSession::logout() {
   client_.stream().stream().close();
 }
 
-bool has_capability(ImapSession& session, std::string_view name) {
+bool capability_listed(const std::vector<std::string>& names, std::string_view name) {
+  return std::any_of(names.begin(), names.end(), [&](const std::string& have) { return same_ascii_text(have, name); });
+}
+
+Result<bool> has_capability(ImapSession& session, std::string_view name) {
   auto names = session.capabilities();
-  if (!names) return false;
-  auto is_auth = [](std::string_view s) {
-    return s.size() >= 5 && (s[0] | 0x20) == 'a' && (s[1] | 0x20) == 'u' && (s[2] | 0x20) == 't' &&
-           (s[3] | 0x20) == 'h' && s[4] == '=';
-  };
-  for (const auto& have : *names) {
-    if (is_auth(name) ? is_auth(have) && have.substr(5) == name.substr(5) : have == name) {
-      return true;
-    }
-  }
-  return false;
+  if (!names) return fail(names.error());
+  return capability_listed(*names, name);
 }
 
 }  // namespace tolvard

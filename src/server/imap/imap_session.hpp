@@ -22,8 +22,11 @@ class ImapSession {
 
   // SELECT with the quoted mailbox; the message count of its EXISTS reply.
   Result<std::uint32_t> select(std::string_view mailbox);
-  // LIST "" * in the server's order.
-  Result<std::vector<imap::ListResponse>> list_all();
+  // LIST "" * in the server's order; with special_use, LIST "" * RETURN
+  // (SPECIAL-USE) for the attributes RFC 6154 promises only on request.
+  Result<std::vector<imap::ListResponse>> list_all(bool special_use = false);
+  // NAMESPACE: the personal namespaces.
+  Result<std::vector<imap::NamespaceResponse::Namespace>> personal_namespaces();
   // The capability atoms of the untagged CAPABILITY replies.
   Result<std::vector<std::string>> capabilities();
   // "FETCH {set} {items}" / "UID FETCH {set} {items}": the FETCH responses.
@@ -31,6 +34,8 @@ class ImapSession {
   Result<std::vector<imap::FetchResponse>> uid_fetch(std::string_view set, std::string_view items);
   // "UID SEARCH {criteria}": the numbers of the SEARCH responses.
   Result<std::vector<std::uint32_t>> uid_search(std::string_view criteria);
+  // NOOP: the untagged responses it brought (EXISTS, EXPUNGE, ...).
+  Result<std::vector<imap::Response>> noop();
   // Any command whose data is not used (STORE, COPY, MOVE, EXPUNGE, ...).
   Result<void> command(std::string_view command);
 
@@ -60,9 +65,12 @@ inline void logout(ImapSession& session) { session.logout(); }
 // address and the password; identifies the client with ID when offered.
 Result<ImapSession> connect_imap(const AccountConfig& account, const std::string& password);
 
-// Asks the server (CAPABILITY, every call). Names beginning "AUTH=" in any
-// case compare as a mechanism; others exactly, case-sensitively. A failure
-// counts as absent.
-bool has_capability(ImapSession& session, std::string_view name);
+// Whether the capability atoms hold `name`, compared without regard to
+// ASCII case (RFC 3501 §9).
+bool capability_listed(const std::vector<std::string>& names, std::string_view name);
+
+// Asks the server (CAPABILITY, every call). An error when the list could
+// not be read: nothing may then be concluded from a capability's absence.
+Result<bool> has_capability(ImapSession& session, std::string_view name);
 
 }  // namespace tolvard

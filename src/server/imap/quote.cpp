@@ -7,6 +7,9 @@ namespace tolvard::imap {
 Result<std::string> quote_string(std::string_view text) {
   for (char c : text) {
     if (c == '\r' || c == '\n') return fail(fmt::format("Invalid character in input: {}", c));
+    // IMAP has no way to quote a NUL; a raw one would cut the text short
+    // wherever it is shown, so the refusal names it.
+    if (c == '\0') return fail("Invalid character in input: \\0");
   }
   std::string out;
   out.reserve(text.size() + 2);

@@ -7,7 +7,8 @@
 namespace tolvard::imap {
 
 // An argument as an IMAP quoted string. A CR or LF cannot be quoted and is
-// refused with "Invalid character in input: {}" (the character itself).
+// refused with "Invalid character in input: {}" (the character itself); a
+// NUL with "Invalid character in input: \0" (a backslash and a zero).
 Result<std::string> quote_string(std::string_view text);
 
 }  // namespace tolvard::imap

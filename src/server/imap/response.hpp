@@ -67,12 +67,23 @@ struct CountResponse {
   std::uint32_t number = 0;
 };
 
+// The personal namespaces of a NAMESPACE reply (RFC 2342), e.g. prefix
+// "INBOX." with delimiter "."; the other users' and shared ones are not used.
+struct NamespaceResponse {
+  struct Namespace {
+    std::string prefix;
+    std::optional<std::string> delimiter;
+  };
+  std::vector<Namespace> personal;
+};
+
 // Anything else that is well-formed (FLAGS, ID, STATUS, ENABLED, ...).
 struct OtherUntagged {
   std::string keyword;
 };
 
 using Response = std::variant<StatusResponse, Continuation, FetchResponse, ListResponse,
-                              CapabilityResponse, SearchResponse, CountResponse, OtherUntagged>;
+                              CapabilityResponse, SearchResponse, CountResponse, NamespaceResponse,
+                              OtherUntagged>;
 
 }  // namespace tolvard::imap

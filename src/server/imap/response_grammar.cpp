@@ -127,6 +127,7 @@ class Parser {
     if (up == "CAPABILITY") return capability();
     if (up == "LIST" || up == "LSUB") return list();
     if (up == "SEARCH") return search();
+    if (up == "NAMESPACE") return name_space();
     return OtherUntagged{up};
   }
 
@@ -155,6 +156,29 @@ class Parser {
       auto n = t->kind == TokenKind::Atom ? parse_number(t->text) : std::nullopt;
       if (!n) return syntax();
       r.numbers.push_back(*n);
+    }
+  }
+
+  // Namespace = NIL / "(" 1*( "(" string SP (quoted / NIL) *(extension) ")" ) ")"
+  std::optional<Response> name_space() {
+    NamespaceResponse r;
+    auto t = token();
+    if (!t) return std::nullopt;
+    if (t->kind == TokenKind::Atom && ascii_upper(t->text) == "NIL") return r;
+    if (t->kind != TokenKind::LParen) return syntax();
+    for (;;) {
+      auto open = token();
+      if (!open) return std::nullopt;
+      if (open->kind == TokenKind::RParen) return r;  // the other two namespaces are not used
+      if (open->kind != TokenKind::LParen) return syntax();
+      auto prefix = token();
+      if (!prefix) return std::nullopt;
+      if (prefix->kind != TokenKind::String) return syntax();
+      auto delimiter = nstring();
+      if (!delimiter) return std::nullopt;
+      if (!is_valid_utf8(prefix->text)) return not_utf8();
+      r.personal.push_back({std::move(prefix->text), std::move(*delimiter)});
+      if (!skip_list(1)) return std::nullopt;  // extensions, then the closing parenthesis
     }
   }
 

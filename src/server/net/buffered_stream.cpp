@@ -50,16 +50,17 @@ Result<bool> BufferedStream::read_exact(std::size_t n, std::string& out) {
     if (begin_ == end_) {
       // Large reads skip the buffer: one copy straight into the result,
       // grown step by step so an announced size is never allocated ahead.
+      // The room is not zeroed first: a read brings one TLS record, and
+      // clearing a megabyte for each would cost more than the reading.
       if (n >= in_.size()) {
-        std::size_t old = out.size();
-        std::size_t step = std::min<std::size_t>(n, 1u << 20);
-        out.resize(old + step);
-        auto got = stream_.read_some(out.data() + old, step);
-        if (!got) {
-          out.resize(old);
-          return fail(got.error());
-        }
-        out.resize(old + *got);
+        const std::size_t old = out.size();
+        const std::size_t step = std::min<std::size_t>(n, 1u << 20);
+        Result<std::size_t> got = 0;
+        out.resize_and_overwrite(old + step, [&](char* data, std::size_t) {
+          got = stream_.read_some(data + old, step);
+          return old + (got ? *got : 0);
+        });
+        if (!got) return fail(got.error());
         if (*got == 0) return false;
         n -= *got;
         continue;

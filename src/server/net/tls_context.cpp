@@ -3,6 +3,10 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+
 namespace tolvard::net {
 
 std::string take_tls_error_text() {
@@ -17,6 +21,8 @@ std::string take_tls_error_text() {
   return text.empty() ? std::string("unknown TLS error") : text;
 }
 
+namespace {
+
 Result<TlsContext> make_tls_client_context() {
   ERR_clear_error();
   TlsContext ctx(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
@@ -30,6 +36,43 @@ Result<TlsContext> make_tls_client_context() {
   // ordinary end of stream, which the protocols above report themselves.
   SSL_CTX_set_options(ctx.get(), SSL_OP_IGNORE_UNEXPECTED_EOF);
   return ctx;
+}
+
+// Where OpenSSL will look for the trust store, read as OpenSSL reads it.
+struct TrustSource {
+  std::optional<std::string> file;
+  std::optional<std::string> dir;
+  bool operator==(const TrustSource&) const = default;
+};
+
+std::optional<std::string> environment(const char* name) {
+  const char* value = secure_getenv(name);
+  return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+TrustSource current_trust_source() {
+  return {environment(X509_get_default_cert_file_env()), environment(X509_get_default_cert_dir_env())};
+}
+
+}  // namespace
+
+Result<TlsContext> shared_tls_client_context() {
+  struct Shared {
+    std::mutex lock;
+    TrustSource source;
+    TlsContext context;
+  };
+  static Shared shared;
+  TrustSource source = current_trust_source();
+  // Held while building, so threads that arrive meanwhile wait for the one
+  // build instead of each parsing the bundle.
+  std::lock_guard guard(shared.lock);
+  if (shared.context && shared.source == source) return shared.context;
+  auto built = make_tls_client_context();
+  if (!built) return built;
+  shared.context = std::move(*built);
+  shared.source = std::move(source);
+  return shared.context;
 }
 
 }  // namespace tolvard::net

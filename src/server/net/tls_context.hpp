@@ -13,8 +13,13 @@ namespace tolvard::net {
 
 using TlsContext = std::shared_ptr<SSL_CTX>;
 
+// The context every connection of the process starts from. Parsing the CA
+// bundle costs more than a handshake, so it is built on first use and only
+// again when SSL_CERT_FILE or SSL_CERT_DIR name another store; it is never
+// changed once built, and OpenSSL lets any number of threads create
+// connections from it. A failed build is not kept: the next call tries again.
 // Error: OpenSSL's own text (callers wrap it in their set-up message).
-Result<TlsContext> make_tls_client_context();
+Result<TlsContext> shared_tls_client_context();
 
 // The reason texts queued by OpenSSL, joined by "; ", queue cleared.
 std::string take_tls_error_text();

@@ -33,7 +33,7 @@ Result<SmtpSettings> smtp_transport_for(const AccountConfig& account, const std:
   s.tls_mode = account.smtp_port == 465 ? SmtpTlsMode::ImplicitTls : SmtpTlsMode::StartTlsRequired;
   s.host = account.smtp_host;
   if (!usable_server_name(s.host)) return config_error("invalid server name");
-  auto tls = net::make_tls_client_context();
+  auto tls = net::shared_tls_client_context();
   if (!tls) return config_error(tls.error());
   s.tls = std::move(*tls);
   return s;

@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
   // Test runs may shorten the watchers' waits (milliseconds).
   if (const char* v = std::getenv("TOLVARD_IDLE_TIMEOUT_MS")) options.timings.idle_timeout = std::chrono::milliseconds(std::atoll(v));
   if (const char* v = std::getenv("TOLVARD_BACKOFF_STEP_MS")) options.timings.backoff_step = std::chrono::milliseconds(std::atoll(v));
+  if (const char* v = std::getenv("TOLVARD_POLL_INTERVAL_MS")) options.timings.poll_interval = std::chrono::milliseconds(std::atoll(v));
 
   auto app = tolvard::setup_app(std::move(options));
   if (!app) {

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes a corpus of test messages with the values a reader should see.
 
-Usage: generate_corpus.py OUTPUT_DIR [COUNT]
+Usage: generate_corpus.py OUTPUT_DIR [COUNT] [--large-attachments]
 
 Every message is built from known texts (subject, sender, recipients, text
 and HTML bodies, attachment names and contents) and then written in one of
@@ -10,6 +10,8 @@ mislabelled UTF-8, RFC 2047 words split in the middle of a character or
 padded and run together, RFC 2231 file names, padded base64 chunks, groups,
 nested messages. OUTPUT_DIR/manifest.jsonl holds one line per message with
 the intended values; the messages are OUTPUT_DIR/NNNN.eml.
+--large-attachments adds attachments of 50 KB to 700 KB to the mix, for a
+corpus of the sizes real mailboxes hold (the benchmarks use it).
 """
 import base64
 import datetime
@@ -20,6 +22,7 @@ import sys
 from email.utils import format_datetime
 
 CRLF = "\r\n"
+LARGE_ATTACHMENTS = False
 
 # Texts per charset; each must be encodable in it.
 TEXTS = {
@@ -373,7 +376,11 @@ class Corpus:
             size = len(text.encode("utf-8"))
             ctype = "text/plain; charset=%s" % rng.choice(LABELS[cs])
         else:
-            content = bytes(rng.getrandbits(8) for _ in range(rng.choice([0, 1, 2, 3, 100, 1000, 5000, 20000])))
+            sizes = [0, 1, 2, 3, 100, 1000, 5000, 20000]
+            if LARGE_ATTACHMENTS:
+                sizes += [50000, 200000, 700000]
+            n = rng.choice(sizes)
+            content = rng.randbytes(n) if n > 20000 else bytes(rng.getrandbits(8) for _ in range(n))
             size = len(content)
             ctype = rng.choice(["application/pdf", "application/octet-stream", "image/png", "application/zip"])
         base = rng.choice(["报告", "年度总结（终版）", "報價單", "見積書①", "report", "data set 2026", "Ünïcødé",
@@ -554,8 +561,11 @@ def text_to_html(text):
 
 
 def main():
-    out = pathlib.Path(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
+    global LARGE_ATTACHMENTS
+    args = [a for a in sys.argv[1:] if a != "--large-attachments"]
+    LARGE_ATTACHMENTS = len(args) < len(sys.argv) - 1
+    out = pathlib.Path(args[0])
+    count = int(args[1]) if len(args) > 1 else 1000
     out.mkdir(parents=True, exist_ok=True)
     corpus = Corpus(20261231)
     with open(out / "manifest.jsonl", "w", encoding="utf-8") as manifest:

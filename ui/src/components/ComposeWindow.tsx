@@ -7,6 +7,7 @@ import type { ComposeInit } from '../compose/composeInit';
 import { setComposeGuard } from '../compose/composeGuard';
 import { textToHtml } from '../compose/html';
 import { MAX_ATTACHMENT_TOTAL, readFileBase64 } from '../compose/readFile';
+import { base64Size } from '../compose/storedDraft';
 import { useStore } from '../lib/createStore';
 import { clockTime, formatSize } from '../lib/format';
 import type { OutMail } from '../lib/records';
@@ -56,12 +57,14 @@ export function ComposeWindow({ init, closing }: { init: ComposeInit; closing: b
   const contacts = useContacts(account?.address ?? '');
   const [to, setTo] = useState(() => splitChipInput(init.to));
   const [cc, setCc] = useState(() => splitChipInput(init.cc));
-  const [bcc, setBcc] = useState<string[]>([]);
-  const [showCopies, setShowCopies] = useState(() => splitChipInput(init.cc).length > 0);
+  const [bcc, setBcc] = useState(() => splitChipInput(init.bcc ?? ''));
+  const [showCopies, setShowCopies] = useState(() => splitChipInput(`${init.cc},${init.bcc ?? ''}`).length > 0);
   const [subject, setSubject] = useState(init.subject);
   const [rich, setRich] = useState(true);
   const [plain, setPlain] = useState('');
-  const [attachments, setAttachments] = useState<Attachment[]>([]);
+  const [attachments, setAttachments] = useState<Attachment[]>(() =>
+    (init.attachments ?? []).map((a) => ({ name: a.name, size: base64Size(a.data), data: a.data })),
+  );
   const [error, setError] = useState('');
   const [savedAt, setSavedAt] = useState('');
   const [edits, setEdits] = useState(0);

@@ -3,6 +3,7 @@ import {
   Reply, ReplyAll, Forward, Trash2, type LucideIcon,
 } from 'lucide-react';
 import { buildComposeInit, type ComposeMode } from '../compose/composeInit';
+import { withStoredDraft } from '../compose/storedDraft';
 import { shallowEqual, useStore } from '../lib/createStore';
 import { FOLDER_LABELS, type FolderKind } from '../lib/constants';
 import { IN_SHELL, errorText, invoke } from '../native';
@@ -85,6 +86,18 @@ function MailView({ mail, reading }: { mail: UiMail; reading: boolean }) {
     if (!account) return;
     st.openCompose(buildComposeInit(mode, account, settingsStore.getState().signatures[account.id] ?? '', mail));
   };
+  // A draft is continued with the Bcc and files of its server copy; when they
+  // cannot be read it stays closed, so no save can replace the copy without them.
+  const continueDraft = async () => {
+    if (!account) return;
+    const init = buildComposeInit('draft', account, settingsStore.getState().signatures[account.id] ?? '', mail);
+    if (!IN_SHELL) return st.openCompose(init);
+    try {
+      await st.openCompose(await withStoredDraft(init, mail));
+    } catch (e) {
+      st.showToast(`读取草稿失败：${errorText(e)}`);
+    }
+  };
   const drafts = mail.folder === 'drafts';
   return (
     <article className={`fade-in px-8 py-6 ${reading ? 'mx-auto w-full max-w-4xl' : ''}`}>
@@ -109,7 +122,7 @@ function MailView({ mail, reading }: { mail: UiMail; reading: boolean }) {
       </div>
       <div className="mb-5 flex flex-wrap items-center gap-2">
         {drafts ? (
-          <ActionButton icon={Pencil} label="继续编辑" onClick={() => compose('draft')} />
+          <ActionButton icon={Pencil} label="继续编辑" onClick={() => void continueDraft()} />
         ) : (
           <>
             <ActionButton icon={Reply} label="回复" onClick={() => compose('reply')} />

@@ -6,6 +6,7 @@ import { EMAIL_PATTERN, dedupeAddresses, splitChipInput } from './addresses';
 import { buildComposeInit, prefixSubject } from './composeInit';
 import { DRAFT_ID_DOMAIN, draftIdOf } from './draftId';
 import { sanitizeHtml } from './sanitizeHtml';
+import { base64Size } from './storedDraft';
 
 const me: UiAccount = { id: 'me@x.com', name: 'X', address: 'Me@x.com', color: '#000' };
 const mail = (extra: Parameters<typeof item>[1] = {}) => toUiMail(item(1, { account: 'me@x.com', ...extra }), '');
@@ -132,5 +133,17 @@ describe('sanitizeHtml', () => {
     ["<p style=\"background:-webkit-image-set('https://t.example/p.png' 1x)\">p</p>", '<p>p</p>'],
   ])('%s', (html, expected) => {
     expect(sanitizeHtml(html)).toBe(expected);
+  });
+});
+
+describe('base64Size', () => {
+  it.each([
+    ['', 0],
+    ['YQ==', 1],
+    ['YWI=', 2],
+    ['YWJj', 3],
+    ['/wCAgYKD', 6],
+  ])('%s stands for %i bytes', (data, size) => {
+    expect(base64Size(data)).toBe(size);
   });
 });

@@ -1,3 +1,4 @@
+import type { OutAttachment } from '../lib/records';
 import type { UiAccount, UiMail } from '../state/model';
 import { dedupeAddresses, splitAddressList } from './addresses';
 import { draftIdOf, newDraftId } from './draftId';
@@ -13,6 +14,9 @@ export interface ComposeInit {
   html: string;
   inReplyTo?: string;
   forward?: { folder: string; uid: number };
+  /** A continued draft's blind copies and files, read from its server copy. */
+  bcc?: string;
+  attachments?: OutAttachment[];
 }
 
 export type ComposeMode = 'new' | 'draft' | 'reply' | 'replyAll' | 'forward';
