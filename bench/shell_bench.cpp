@@ -189,7 +189,6 @@ std::map<std::string, ProcessMemory> tree_memory(int root) {
   return by_name;
 }
 
-std::string rows_shown_script() { return "return document.querySelectorAll('[data-mail-id]').length;"; }
 
 }  // namespace
 
@@ -223,21 +222,21 @@ int main() {
   std::vector<std::array<double, 3>> phases;  // exec -> navigation, -> DOMContentLoaded, -> painted
   for (int run = 0; run < 5; ++run) {
     WebDriverSession page(env, user + "/status-" + std::to_string(run));
-    bool shown = eventually(
-        [&] {
-          JsonValue n = page.execute(rows_shown_script());
-          return n.is_number() && n.get<int>() >= message_count;
-        },
-        30s);
-    // The page's own clock splits the time: its navigation start is
-    // performance.now() ms before the paint.
+    // Rows are watched from inside the page (no polling delay); the page's
+    // own clock splits the time: its navigation start is performance.now()
+    // ms before the paint.
     JsonValue page_ms = page.execute_async(
-        "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done([performance.now(), "
-        "performance.getEntriesByType('navigation')[0].domContentLoadedEventEnd])));");
+        "const done = arguments[0];"
+        "const shown = () => document.querySelectorAll('[data-mail-id]').length >= " + std::to_string(message_count) + ";"
+        "const painted = () => requestAnimationFrame(() => requestAnimationFrame(() => done([performance.now(),"
+        "  performance.getEntriesByType('navigation')[0].domContentLoadedEventEnd])));"
+        "if (shown()) painted();"
+        "else new MutationObserver((_, o) => { if (shown()) { o.disconnect(); painted(); } })"
+        "  .observe(document, {childList: true, subtree: true});");
     double now = boottime_ms();
     X11Display x;
     auto w = x.find("Tolvard Mail");
-    if (shown && w && page_ms.is_array()) {
+    if (w && page_ms.is_array()) {
       double total = now - started_ms(w->pid);
       double in_page = page_ms[0].get<double>();
       double loaded = page_ms[1].get<double>();
