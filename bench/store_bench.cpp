@@ -1,14 +1,20 @@
 // The mail cache under the loads the window puts on it: a folder replaced on
 // every sync (mostly unchanged), the folder read back, and searches over a
-// large cache. Run by hand: build/bench/store_bench
-// (TOLVARD_BENCH_MESSAGES sets the size of the search cache, 100000 by default).
+// large cache. Run by hand: build/bench/store_bench. The searches and the
+// sync are measured at 5,000 and at 50,000 cached messages in the same run;
+// the 5,000 lines print their goal (goal_p99_ms) and whether it was met.
 #include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <random>
 
+#include "first_layout_schema.hpp"
 #include "mail_cache.hpp"
 #include "temp_dir.hpp"
 
@@ -121,15 +127,14 @@ void BM_CachedFolder100(benchmark::State& state) {
 }
 BENCHMARK(BM_CachedFolder100)->Unit(benchmark::kMillisecond);
 
-// A large cache, built once: 10 accounts, folders of 100 messages with
-// shorter bodies so that building it stays within a few minutes.
+// Large caches, each built once per run: 10 accounts, folders of 100
+// messages with shorter bodies so that building them stays quick. Every
+// message is from 王小明, so a search for the name matches every row.
 struct BigCache {
   lab::TempDir dir;
   std::unique_ptr<Store> store;
   std::size_t messages = 0;
-  BigCache() : store(open_store(dir)) {
-    const char* env = std::getenv("TOLVARD_BENCH_MESSAGES");
-    std::size_t total = env ? std::strtoul(env, nullptr, 10) : 100000;
+  explicit BigCache(std::size_t total) : store(open_store(dir)) {
     auto started = std::chrono::steady_clock::now();
     std::mt19937 rng(42);
     for (std::uint32_t f = 0; messages < total; ++f) {
@@ -143,61 +148,118 @@ struct BigCache {
   }
 };
 
-BigCache& big_cache() {
-  static BigCache cache;
-  return cache;
+BigCache& big_cache(std::size_t messages) {
+  static std::map<std::size_t, std::unique_ptr<BigCache>> caches;
+  auto& cache = caches[messages];
+  if (!cache) cache = std::make_unique<BigCache>(messages);
+  return *cache;
 }
 
-// Times each query and reports the median and the 99th percentile.
-void search_percentiles(benchmark::State& state, std::string_view query, std::string_view account) {
-  auto& cache = big_cache();
+// The goals hold at 5,000 cached messages; larger caches are measured
+// without one (goal_ms 0), to show what grows with the cache.
+void report(benchmark::State& state, std::vector<double> ms, std::size_t messages, double goal_ms) {
+  std::sort(ms.begin(), ms.end());
+  double p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+  state.counters["p50_ms"] = ms[ms.size() / 2];
+  state.counters["p99_ms"] = p99;
+  state.counters["cache"] = static_cast<double>(messages);
+  if (messages == 5000) {
+    state.counters["goal_p99_ms"] = goal_ms;
+    state.counters["met"] = p99 < goal_ms ? 1 : 0;
+  }
+}
+
+// Times each query. Queries of one or two characters scan with LIKE (goal
+// 25 ms), longer ones use the full-text index (goal 5 ms).
+void search_percentiles(benchmark::State& state, std::string_view query, std::string_view account, bool att,
+                        double goal_ms) {
+  auto& cache = big_cache(static_cast<std::size_t>(state.range(0)));
   std::vector<double> ms;
   std::size_t found = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    auto items = search_mails(*cache.store, query, account, false);
+    auto items = search_mails(*cache.store, query, account, att);
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     if (!items) std::abort();
     found = items->size();
   }
-  std::sort(ms.begin(), ms.end());
-  state.counters["p50_ms"] = ms[ms.size() / 2];
-  state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+  report(state, std::move(ms), cache.messages, goal_ms);
   state.counters["found"] = static_cast<double>(found);
-  state.counters["cache"] = static_cast<double>(cache.messages);
 }
 
-void BM_SearchShort(benchmark::State& state) { search_percentiles(state, "会议", ""); }
-void BM_SearchShortRare(benchmark::State& state) { search_percentiles(state, "5%", ""); }
-void BM_SearchLong(benchmark::State& state) { search_percentiles(state, "项目进度", ""); }
-void BM_SearchLongRare(benchmark::State& state) { search_percentiles(state, "北京出差报销", "user3@example.cn"); }
-BENCHMARK(BM_SearchShort)->Unit(benchmark::kMillisecond)->Iterations(100);
-BENCHMARK(BM_SearchShortRare)->Unit(benchmark::kMillisecond)->Iterations(100);
-BENCHMARK(BM_SearchLong)->Unit(benchmark::kMillisecond)->Iterations(100);
-BENCHMARK(BM_SearchLongRare)->Unit(benchmark::kMillisecond)->Iterations(100);
+#define SEARCH_BENCH(name, query, account, att, goal_ms)                                           \
+  void name(benchmark::State& state) { search_percentiles(state, query, account, att, goal_ms); } \
+  BENCHMARK(name)->Unit(benchmark::kMillisecond)->Iterations(200)->Arg(5000)->Arg(50000)
 
-// A folder replacement with 5 new messages while the cache is large: the
-// index rows of the folder are found by a scan of the index table.
+// Short: common, very common, absent, in one account, attachments only.
+SEARCH_BENCH(BM_SearchShort, "会议", "", false, 25);
+SEARCH_BENCH(BM_SearchShortOneChar, "的", "", false, 25);
+SEARCH_BENCH(BM_SearchShortAbsent, "5%", "", false, 25);
+SEARCH_BENCH(BM_SearchShortOneAccount, "会议", "user3@example.cn", false, 25);
+SEARCH_BENCH(BM_SearchShortAttachments, "会议", "", true, 25);
+// Long: in every message, a common pair of words, rare, in one account,
+// attachments only.
+SEARCH_BENCH(BM_SearchLongEveryRow, "王小明", "", false, 5);
+SEARCH_BENCH(BM_SearchLong, "项目进度", "", false, 5);
+SEARCH_BENCH(BM_SearchLongRare, "北京出差报销", "user3@example.cn", false, 5);
+SEARCH_BENCH(BM_SearchLongOneAccount, "王小明", "user3@example.cn", false, 5);
+SEARCH_BENCH(BM_SearchLongAttachments, "王小明", "", true, 5);
+// A phrase of 11 trigrams in every message, all messages and attachments only.
+SEARCH_BENCH(BM_SearchLongPhrase, "wang.xiaoming", "", false, 5);
+SEARCH_BENCH(BM_SearchLongPhraseAttachments, "wang.xiaoming", "", true, 5);
+
+// A sync with 5 new messages (and the 5 oldest dropping out) while the cache
+// is large.
 void BM_ReplaceFolderFiveNewInBigCache(benchmark::State& state) {
-  auto& cache = big_cache();
+  auto& cache = big_cache(static_cast<std::size_t>(state.range(0)));
   auto older = folder_list(900000001, 100), newer = folder_list(900000006, 100);
   check(replace_folder(*cache.store, "a@example.cn", "inbox", older));
   bool flip = false;
+  std::vector<double> ms;
   for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
     check(replace_folder(*cache.store, "a@example.cn", "inbox", flip ? older : newer));
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     flip = !flip;
   }
-  state.counters["cache"] = static_cast<double>(cache.messages);
+  report(state, std::move(ms), cache.messages, 20);
 }
-BENCHMARK(BM_ReplaceFolderFiveNewInBigCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceFolderFiveNewInBigCache)->Unit(benchmark::kMillisecond)->Iterations(200)->Arg(5000)->Arg(50000);
 
 void BM_ReplaceFolderUnchangedInBigCache(benchmark::State& state) {
-  auto& cache = big_cache();
+  auto& cache = big_cache(static_cast<std::size_t>(state.range(0)));
   auto items = folder_list(900000001, 100);
   check(replace_folder(*cache.store, "a@example.cn", "inbox", items));
   for (auto _ : state) check(replace_folder(*cache.store, "a@example.cn", "inbox", items));
+  state.counters["cache"] = static_cast<double>(cache.messages);
 }
-BENCHMARK(BM_ReplaceFolderUnchangedInBigCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceFolderUnchangedInBigCache)->Unit(benchmark::kMillisecond)->Arg(5000)->Arg(50000);
+
+// Opening a cache in the first layout migrates it: the one-time cost at the
+// first start of this build, for a cache of that size.
+void BM_MigrateFirstLayout(benchmark::State& state) {
+  auto& cache = big_cache(static_cast<std::size_t>(state.range(0)));
+  lab::TempDir dir;
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open((dir / "first.db").c_str(), &db);
+    std::string copy = std::string(test::first_layout_schema) + "ATTACH '" + (cache.dir / "cache.db").string() +
+                       "' AS src;"
+                       "INSERT INTO mails SELECT account, folder, uid, has_att, text, json FROM src.mails;"
+                       "INSERT INTO mails_fts SELECT account, folder, uid, text FROM src.mails;";
+    if (sqlite3_exec(db, copy.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    sqlite3_close(db);
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove(dir / "cache.db");
+    std::filesystem::copy_file(dir / "first.db", dir / "cache.db");
+    state.ResumeTiming();
+    open_store(dir);
+  }
+  state.counters["cache"] = static_cast<double>(cache.messages);
+}
+BENCHMARK(BM_MigrateFirstLayout)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(5000)->Arg(50000);
 
 }  // namespace
 }  // namespace tolvard

@@ -1,6 +1,7 @@
 #include "account_commands.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "accounts_file.hpp"
 #include "mail_cache.hpp"
@@ -30,9 +31,16 @@ Result<std::string> list_accounts(const AppDataFolder& app) {
 Result<void> remove_account(const AppDataFolder& app, std::string_view id, Store& store, Watchers& watchers) {
   auto saved = update_accounts(app, [&](std::vector<AccountConfig>& accounts) -> Result<void> {
     auto first = std::find_if(accounts.begin(), accounts.end(), [&](const AccountConfig& a) { return a.id == id; });
-    if (first != accounts.end()) {
-      // A password that cannot be deleted must not keep the account.
-      if (auto entry = open_password_entry(first->address)) (void)entry->delete_credential();
+    std::optional<std::string> address;
+    if (first != accounts.end()) address = first->address;
+    std::erase_if(accounts, [&](const AccountConfig& a) { return a.id == id; });
+    // One entry serves every account with the address: it goes only with
+    // the last of them. A password that cannot be deleted must not keep the
+    // account.
+    bool shared = address && std::any_of(accounts.begin(), accounts.end(),
+                                         [&](const AccountConfig& a) { return a.address == *address; });
+    if (address && !shared) {
+      if (auto entry = open_password_entry(*address)) (void)entry->delete_credential();
     }
     {
       std::lock_guard guard(watchers.lock);
@@ -41,7 +49,6 @@ Result<void> remove_account(const AppDataFolder& app, std::string_view id, Store
         watchers.by_account.erase(w);
       }
     }
-    std::erase_if(accounts, [&](const AccountConfig& a) { return a.id == id; });
     return {};
   });
   if (!saved) return saved;

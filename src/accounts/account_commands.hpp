@@ -26,9 +26,11 @@ Result<AccountWithPassword> account_with_password(const AppDataFolder& app, std:
 // The reply of list_accounts: the compact JSON array of the accounts.
 Result<std::string> list_accounts(const AppDataFolder& app);
 
-// Deletes the password of the first account with the id (failures dropped),
-// stops its watcher, removes every account with the id from the file and
-// then the account's cached mail. An unknown id is no error.
+// Deletes the password of the first account with the id unless another
+// account keeps its address (failures dropped), stops its watcher, removes
+// every account with the id from the file and then the account's cached
+// mail. An unknown id is no error. Blocks on the keyring and the disk: never
+// call it on the window's thread.
 Result<void> remove_account(const AppDataFolder& app, std::string_view id, Store& store, Watchers& watchers);
 
 }  // namespace tolvard

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
+
+#include <fmt/format.h>
 
 #include "json/struct_reader.hpp"
 #include "os_error.hpp"
@@ -63,11 +66,16 @@ Result<void> write_all(int fd, std::string_view text) {
   return {};
 }
 
+// The temporary file of a replacement: ".accounts.json." and six random
+// characters, beside the file.
+std::string temp_prefix(const std::filesystem::path& path) { return "." + path.filename().string() + "."; }
+constexpr std::size_t temp_suffix_size = 6;
+
 // Writes a private temporary file beside `path`, flushes it to disk, renames
 // it over `path` and flushes the folder, so the file is either the old list
 // or the new one, never a torn mix.
 Result<void> replace_file(const std::filesystem::path& path, std::string_view text) {
-  std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+  std::string temp = (path.parent_path() / (temp_prefix(path) + std::string(temp_suffix_size, 'X'))).string();
   Fd fd(mkostemp(temp.data(), O_CLOEXEC));  // mode 0600
   if (fd.get() < 0) return fail(os_error_text(errno));
   auto written = write_all(fd.get(), text);
@@ -78,8 +86,14 @@ Result<void> replace_file(const std::filesystem::path& path, std::string_view te
     ::unlink(temp.c_str());
     return written;
   }
+  // The new list is in place and every later read sees it: a folder that
+  // cannot be flushed only risks the rename on a power cut, which is no
+  // reason to report the change as failed. The text names no path, since
+  // that holds the user's name.
   Fd dir(::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0 || ::fsync(dir.get()) != 0) return fail(os_error_text(errno));
+  if (dir.get() < 0 || ::fsync(dir.get()) != 0)
+    fmt::print(stderr, "tolvard-mail: the account list was saved, but flushing its folder failed: {}\n",
+               os_error_text(errno));
   return {};
 }
 
@@ -122,6 +136,18 @@ Result<void> save_accounts(const AppDataFolder& app, const std::vector<AccountCo
   auto path = accounts_path(app);
   if (!path) return fail(path.error());
   return replace_file(*path, text);
+}
+
+void remove_leftover_temp_files(const AppDataFolder& app) {
+  auto path = accounts_path(app);
+  if (!path) return;
+  std::string prefix = temp_prefix(*path);
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(path->parent_path(), ec)) {
+    std::string name = entry.path().filename().string();
+    if (name.size() == prefix.size() + temp_suffix_size && name.starts_with(prefix))
+      std::filesystem::remove(entry.path(), ec);
+  }
 }
 
 Result<void> update_accounts(const AppDataFolder& app,

@@ -20,8 +20,14 @@ Result<std::filesystem::path> accounts_path(const AppDataFolder& app);
 // list for an empty one.
 Result<std::vector<AccountConfig>> load_accounts(const AppDataFolder& app);
 
-// Replaces the file atomically: a write cut short leaves the old list.
+// Replaces the file atomically: a write cut short leaves the old list. Once
+// the new list is in place the save counts as done, even when flushing the
+// folder fails (that is only logged).
 Result<void> save_accounts(const AppDataFolder& app, const std::vector<AccountConfig>& accounts);
+
+// Deletes the temporary files of replacements that a crash cut short. Only
+// for start-up, before anything writes the list.
+void remove_leftover_temp_files(const AppDataFolder& app);
 
 // Loads the list, lets `change` edit it and saves the result, all under one
 // process-wide lock so that overlapping changes cannot lose an account. A

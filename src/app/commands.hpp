@@ -8,12 +8,12 @@
 namespace tolvard {
 
 Result<std::string> list_accounts_command(App& app, const CommandArgs& args);
-Result<std::string> remove_account_command(App& app, const CommandArgs& args);
 Result<std::string> cached_folder_command(App& app, const CommandArgs& args);
 Result<std::string> search_mails_command(App& app, const CommandArgs& args);
 Result<std::string> set_close_to_tray_command(App& app, const CommandArgs& args);
 
 CommandFuture add_account_future(App& app, CommandArgs args);
+CommandFuture remove_account_future(App& app, CommandArgs args);
 CommandFuture fetch_folder_future(App& app, CommandArgs args);
 CommandFuture set_flag_future(App& app, CommandArgs args);
 CommandFuture delete_mail_future(App& app, CommandArgs args);

@@ -22,7 +22,7 @@ struct CommandEntry {
 // Names are matched exactly, case included.
 constexpr std::array<CommandEntry, 14> kCommands = {{
     {"list_accounts", list_accounts_command, nullptr},
-    {"remove_account", remove_account_command, nullptr},
+    {"remove_account", nullptr, remove_account_future},
     {"cached_folder", cached_folder_command, nullptr},
     {"search_mails", search_mails_command, nullptr},
     {"set_close_to_tray", set_close_to_tray_command, nullptr},

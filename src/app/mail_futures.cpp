@@ -1,7 +1,10 @@
-// The six mail futures: arguments in order, the account with its password,
-// the blocking body on the pool, the cache after-steps, one reply. A failing
-// step ends the future with its text unchanged.
+// remove_account and the six mail futures: arguments in order, the account
+// with its password, the blocking body on the pool, the cache after-steps,
+// one reply. A failing step ends the future with its text unchanged.
+#include <algorithm>
+
 #include "account_commands.hpp"
+#include "accounts_file.hpp"
 #include "commands.hpp"
 #include "future_steps.hpp"
 #include "mail_cache.hpp"
@@ -24,10 +27,30 @@ CommandFuture fetch_folder_future(App& app, CommandArgs args) {
     });
   });
   TOLVARD_CO_TRY(items, co_await items_call);
-  // The cache keeps `account` empty; only the reply carries it.
-  TOLVARD_CO_CHECK(replace_folder(*app.store, account_id, folder, items));
+  fit_to_cache(*app.store, items);
+  // The cache keeps `account` empty; only the reply carries it. The account
+  // is looked up again under the cache lock: remove_account saves the list
+  // before it clears the cache, so either this sees the account gone or the
+  // removal deletes what this writes.
+  auto still_listed = [&] {
+    auto accounts = load_accounts(app.data_folder);
+    return accounts && std::any_of(accounts->begin(), accounts->end(),
+                                   [&](const AccountConfig& a) { return a.id == account_id; });
+  };
+  TOLVARD_CO_CHECK(replace_folder(*app.store, account_id, folder, items, still_listed));
   for (MailItem& item : items) item.account = account_id;
   co_return mail_items_json(items);
+}
+
+// Off the window's thread: the keyring call can wait for the D-Bus time-out
+// and saving the list waits for the disk.
+CommandFuture remove_account_future(App& app, CommandArgs args) {
+  TOLVARD_CO_TRY(id, ArgReader("remove_account", args).text("id"));
+  auto body_call = blocking(app.runtime, [&app, id] {
+    return remove_account(app.data_folder, id, *app.store, *app.watchers);
+  });
+  TOLVARD_CO_CHECK(co_await body_call);
+  co_return kNullReply;
 }
 
 CommandFuture set_flag_future(App& app, CommandArgs args) {

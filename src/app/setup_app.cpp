@@ -1,5 +1,6 @@
 #include "accounts_file.hpp"
 #include "app.hpp"
+#include "mail_cache.hpp"
 #include "store.hpp"
 
 namespace tolvard {
@@ -24,8 +25,15 @@ Result<std::unique_ptr<App>> setup_app(SetupOptions options) {
   app->store = std::move(*store);
   app->emit = std::move(options.emit);
   app->timings = options.timings;
-  // An unreadable accounts file starts no watcher; list_accounts reports it.
+  // A removal that a crash cut short is finished here: its temporary list
+  // and the cached mail of accounts no longer listed go. An unreadable
+  // accounts file starts no watcher and deletes nothing; list_accounts
+  // reports it.
+  remove_leftover_temp_files(app->data_folder);
   if (auto accounts = load_accounts(app->data_folder)) {
+    std::vector<std::string> ids;
+    for (const AccountConfig& account : *accounts) ids.push_back(account.id);
+    if (auto r = delete_unlisted_accounts_cache(*app->store, ids); !r) return fail(r.error());
     for (AccountConfig& account : *accounts) start_watcher(*app, std::move(account));
   }
   return app;

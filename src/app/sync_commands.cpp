@@ -20,12 +20,6 @@ namespace tolvard {
 
 Result<std::string> list_accounts_command(App& app, const CommandArgs&) { return list_accounts(app.data_folder); }
 
-Result<std::string> remove_account_command(App& app, const CommandArgs& args) {
-  TOLVARD_TRY(id, ArgReader("remove_account", args).text("id"));
-  TOLVARD_CHECK(remove_account(app.data_folder, id, *app.store, *app.watchers));
-  return kNullReply;
-}
-
 Result<std::string> cached_folder_command(App& app, const CommandArgs& args) {
   ArgReader in("cached_folder", args);
   TOLVARD_TRY(account_id, in.text("accountId"));

@@ -4,10 +4,9 @@
 
 #include <algorithm>
 
-#include "fetched_message.hpp"
+#include "fetch_conversion.hpp"
 #include "open_folder.hpp"
 #include "requested_fetches.hpp"
-#include "mime/mail_item_from_fetch.hpp"
 
 namespace tolvard {
 
@@ -35,21 +34,20 @@ Result<std::vector<MailItem>> fetch_folder_blocking(const AccountConfig& account
     return std::vector<MailItem>{};
   }
   const std::string set = newest_sequence_set(folder->exists, take);
-  auto fetched = session.fetch(set, "(UID FLAGS BODY.PEEK[])");
-  if (!fetched) return fail(fmt::format("读取邮件失败：{}", fetched.error()));
   // Only the answers to this FETCH reach the cache, one per UID.
   const FetchAnswerTest answers({.set = set, .whole_message = true});
-  std::vector<MailItem> items;
-  items.reserve(fetched->size());
-  for (auto& response : *fetched) {
-    if (!answers.answers(response)) continue;
-    if (auto item = mail_item_from_fetch(to_fetched_message(std::move(response)), folder_key)) {
-      items.push_back(std::move(*item));
-    }
-  }
-  keep_last_per_uid(items);
+  auto items = fetch_and_convert(
+      [&](const ImapSession::FetchSink& convert) {
+        return session.fetch_each(set, "(UID FLAGS BODY.PEEK[])", [&](imap::FetchResponse&& response) -> Result<void> {
+          if (!answers.answers(response)) return {};
+          return convert(std::move(response));
+        });
+      },
+      folder_key, std::min(take, folder->exists));
+  if (!items) return fail(fmt::format("读取邮件失败：{}", items.error()));
+  keep_last_per_uid(*items);
   session.logout();
-  sort_mail_items_by_uid_desc(items);
+  sort_mail_items_by_uid_desc(*items);
   return items;
 }
 

@@ -1,6 +1,9 @@
+#include <algorithm>
+
 #include "cache_statements.hpp"
 #include "mail_cache.hpp"
 #include "row_reads.hpp"
+#include "transaction.hpp"
 
 namespace tolvard {
 
@@ -34,6 +37,16 @@ std::optional<std::string> read_cached_json(sqlite3* db, std::string_view accoun
   return std::string(*json);
 }
 
+Result<void> delete_account_rows(sqlite3* db, std::string_view account) {
+  for (const char* sql : sql::delete_account) {
+    auto stmt = Statement::prepare(db, sql);
+    if (!stmt) return fail(stmt.error());
+    if (auto r = stmt->bind(1, account); !r) return r;
+    if (auto r = stmt->run(); !r) return r;
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<void> update_cached_flag(Store& store, std::string_view account, std::string_view folder, std::uint32_t uid,
@@ -56,20 +69,44 @@ Result<void> update_cached_flag(Store& store, std::string_view account, std::str
 
 Result<void> delete_cached_mail(Store& store, std::string_view account, std::string_view folder, std::uint32_t uid) {
   return store.with_connection([&](sqlite3* db) -> Result<void> {
+    Transaction tx(db);
+    if (auto r = tx.begin(); !r) return r;
+    if (auto r = run_for_mail(db, sql::delete_mail_fts, account, folder, uid); !r) return r;
     if (auto r = run_for_mail(db, sql::delete_mail, account, folder, uid); !r) return r;
-    return run_for_mail(db, sql::delete_mail_fts, account, folder, uid);
+    return tx.commit();
   });
 }
 
 Result<void> delete_account_cache(Store& store, std::string_view account) {
   return store.with_connection([&](sqlite3* db) -> Result<void> {
-    for (const char* sql : {sql::delete_account, sql::delete_account_fts}) {
-      auto stmt = Statement::prepare(db, sql);
+    Transaction tx(db);
+    if (auto r = tx.begin(); !r) return r;
+    if (auto r = delete_account_rows(db, account); !r) return r;
+    return tx.commit();
+  });
+}
+
+Result<void> delete_unlisted_accounts_cache(Store& store, const std::vector<std::string>& listed) {
+  return store.with_connection([&](sqlite3* db) -> Result<void> {
+    Transaction tx(db);
+    if (auto r = tx.begin(); !r) return r;
+    std::vector<std::string> unlisted;
+    {
+      auto stmt = Statement::prepare(db, sql::select_cached_accounts);
       if (!stmt) return fail(stmt.error());
-      if (auto r = stmt->bind(1, account); !r) return r;
-      if (auto r = stmt->run(); !r) return r;
+      while (true) {
+        auto more = stmt->step();
+        if (!more) return fail(more.error());
+        if (!*more) break;
+        auto account = stmt->text(0);
+        if (account && std::find(listed.begin(), listed.end(), *account) == listed.end())
+          unlisted.emplace_back(*account);
+      }
     }
-    return {};
+    for (const std::string& account : unlisted) {
+      if (auto r = delete_account_rows(db, account); !r) return r;
+    }
+    return tx.commit();
   });
 }
 

@@ -2,6 +2,7 @@
 // The cache operations. Each one holds the Store lock for its whole run and
 // returns SQLite failures as "本地缓存错误：{}".
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,9 +14,17 @@
 namespace tolvard {
 
 // After success the folder holds exactly `items`; on any failure it holds
-// what it held before. Written in one transaction.
+// what it held before. Written in one transaction. When `still_listed` is
+// given it runs under the lock just before the write, and false leaves the
+// cache alone: a fetch that ends after its account was removed must not
+// bring the account's mail back.
 Result<void> replace_folder(Store& store, std::string_view account, std::string_view folder,
-                            const std::vector<MailItem>& items);
+                            const std::vector<MailItem>& items, const std::function<bool()>& still_listed = {});
+
+// Gives each item whose row would be larger than the cache can hold (about
+// 1 GB) a body that says it is too large to show and no HTML, the form in
+// which replace_folder stores it, so that the reply shows what the cache keeps.
+void fit_to_cache(Store& store, std::vector<MailItem>& items);
 
 // The folder's cached items, largest uid first, each with `account` set to
 // the given account. Unreadable rows are skipped.
@@ -34,7 +43,12 @@ Result<void> update_cached_flag(Store& store, std::string_view account, std::str
 
 Result<void> delete_cached_mail(Store& store, std::string_view account, std::string_view folder, std::uint32_t uid);
 
+// Every cached row of the account, in one transaction.
 Result<void> delete_account_cache(Store& store, std::string_view account);
+
+// Deletes, in one transaction, the cached rows of every account not in
+// `listed`: what a removal cut short by a crash left behind.
+Result<void> delete_unlisted_accounts_cache(Store& store, const std::vector<std::string>& listed);
 
 // The compact JSON array of the items, as the commands reply it.
 std::string mail_items_json(const std::vector<MailItem>& items);

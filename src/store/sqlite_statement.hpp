@@ -40,6 +40,9 @@ class Statement {
   // The column's text, or none when the value is not stored as text.
   std::optional<std::string_view> text(int column) const;
   std::int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+  bool is_null(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+  // Ends the current run so that the statement can be bound and run again.
+  void reset() { sqlite3_reset(stmt_); }
 
  private:
   Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}

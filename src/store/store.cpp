@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "cache_schema.hpp"
 #include "cache_statements.hpp"
 #include "sqlite_statement.hpp"
 
@@ -32,7 +33,8 @@ Result<std::unique_ptr<Store>> Store::open(const std::filesystem::path& file) {
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 5000);
-  if (auto r = exec_sql(db, sql::schema); !r) return fail(r.error());
+  if (auto r = exec_sql(db, sql::page_cache); !r) return fail(r.error());
+  if (auto r = run_schema(db); !r) return fail(r.error());
   return store;
 }
 

@@ -94,9 +94,9 @@ TEST_F(AccountCommands, RemoveRunsEveryStep) {
   ASSERT_TRUE(removed) << removed.error();
 
   EXPECT_EQ(*load_accounts(app), std::vector<AccountConfig>{account("other@x.cn", "first@x.cn")});
-  // Only the first match's address loses its password, which the other
-  // account shares.
-  EXPECT_EQ(read_password("first@x.cn").error(), "读取授权码失败：No matching entry found in secure storage");
+  // The first match's address keeps its password for the account that
+  // shares it; the second match's address is never looked at.
+  EXPECT_EQ(read_password("first@x.cn")->view(), "pw-first");
   EXPECT_EQ(read_password("second@x.cn")->view(), "pw-second");
   EXPECT_TRUE(same->load());
   EXPECT_FALSE(other->load());
@@ -104,6 +104,15 @@ TEST_F(AccountCommands, RemoveRunsEveryStep) {
   EXPECT_EQ(watchers.by_account.count("other@x.cn"), 1u);
   EXPECT_TRUE(cached_folder(*store, "same@x.cn", "inbox")->empty());
   EXPECT_EQ(cached_folder(*store, "other@x.cn", "inbox")->size(), 1u);
+}
+
+TEST_F(AccountCommands, ThePasswordGoesWithTheLastAccountOfItsAddress) {
+  ASSERT_TRUE(save_accounts(app, {account("same@x.cn", "first@x.cn"), account("other@x.cn", "first@x.cn")}));
+  ASSERT_TRUE(save_password("first@x.cn", SecretString("pw-first")));
+  ASSERT_TRUE(remove_account(app, "same@x.cn", *store, watchers));
+  EXPECT_EQ(account_with_password(app, "other@x.cn")->password.view(), "pw-first");
+  ASSERT_TRUE(remove_account(app, "other@x.cn", *store, watchers));
+  EXPECT_EQ(read_password("first@x.cn").error(), "读取授权码失败：No matching entry found in secure storage");
 }
 
 TEST_F(AccountCommands, RemoveUnknownIdRewritesTheFileAndClearsItsCache) {

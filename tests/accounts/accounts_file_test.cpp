@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <future>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -164,6 +165,18 @@ TEST_F(AccountsFile, FolderAndFileFailuresAreTheSystemsTexts) {
   EXPECT_EQ(load_accounts(app).error(), "Is a directory (os error 21)");
   EXPECT_EQ(save_accounts(app, {account("a@x.cn")}).error(), "Is a directory (os error 21)");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);  // no temp file left
+}
+
+TEST_F(AccountsFile, StartUpRemovesOnlyTheTemporaryFilesOfReplacements) {
+  ASSERT_TRUE(save_accounts(app, {account("a@x.cn")}));
+  for (const char* name : {".accounts.json.Ab3xQ9", ".accounts.json.long-name", "accounts.json.Ab3xQ9", "cache.db"})
+    std::ofstream(folder / name) << "x";
+  remove_leftover_temp_files(app);
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator(folder)) left.insert(e.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"accounts.json", ".accounts.json.long-name", "accounts.json.Ab3xQ9",
+                                         "cache.db"}));
+  EXPECT_EQ(load_accounts(app)->size(), 1u);
 }
 
 TEST_F(AccountsFile, OverlappingChangesKeepEveryAccount) {

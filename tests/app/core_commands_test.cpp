@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "lab_dir.hpp"
 #include "json/json_text_reader.hpp"
 #include "password_entry.hpp"
+#include "store.hpp"
 #include "watcher.hpp"
 
 namespace tolvard::core_test {
@@ -211,6 +213,43 @@ TEST_F(Core, FetchFlagDeleteAndSearchKeepServerAndCacheInStep) {
                                  .value())
                 ->size(),
             2u);
+}
+
+TEST_F(Core, AFetchThatEndsAfterTheAccountWasRemovedWritesNothing) {
+  add_alice();
+  lab->dovecot->put_message(alice, "Junk", test_message("late"));
+  // The cache stays locked while the fetch runs; meanwhile the account
+  // leaves the list, as remove_account does before it clears the cache.
+  std::promise<void> locked, release;
+  std::thread holder([&] {
+    app->store->with_connection([&](sqlite3*) {
+      locked.set_value();
+      release.get_future().wait();
+      return 0;
+    });
+  });
+  locked.get_future().wait();
+  std::promise<Result<std::string>> reply;
+  dispatch_command(*app, "fetch_folder",
+                   CommandArgs(json::parse_json(R"({"accountId":"alice@tolvard.test","folder":"junk"})").value()),
+                   [&](Result<std::string> r) { reply.set_value(std::move(r)); });
+  // Long enough for the future to have looked the account up.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_TRUE(update_accounts(app->data_folder, [](std::vector<AccountConfig>& accounts) -> Result<void> {
+    std::erase_if(accounts, [](const AccountConfig& a) { return a.id == alice; });
+    return {};
+  }));
+  release.set_value();
+  holder.join();
+  auto fetched = reply.get_future().get();
+  ASSERT_TRUE(fetched) << fetched.error();
+  EXPECT_NE(fetched->find("late"), std::string::npos);
+  EXPECT_EQ(call(*app, "cached_folder", R"({"accountId":"alice@tolvard.test","folder":"junk"})").value(), "[]");
+  EXPECT_EQ(call(*app, "search_mails", R"({"query":"late","hasAttachment":false})").value(), "[]");
+  ASSERT_EQ(call(*app, "remove_account", R"({"id":"alice@tolvard.test"})").value(), "null");
+  for (const char* sub : {"cur", "new"}) {
+    for (const auto& e : fs::directory_iterator(lab->dovecot->mailbox_dir(alice, "Junk") / sub)) fs::remove(e.path());
+  }
 }
 
 TEST_F(Core, DownloadsNeverOverwriteLikeNamedFiles) {

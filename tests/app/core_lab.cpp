@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <csignal>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -91,6 +92,11 @@ HeadlessProcess::HeadlessProcess() : dir_("headless") {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   throw std::runtime_error("tolvard-headless printed no address:\n" + log());
+}
+
+void HeadlessProcess::kill() {
+  ::kill(process_.pid(), SIGKILL);
+  process_.stop();  // reaps it
 }
 
 std::string HeadlessProcess::log() const { return lab::read_file(dir_ / "headless.log"); }

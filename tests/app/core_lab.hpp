@@ -51,6 +51,8 @@ class HeadlessProcess {
   std::uint16_t port() const { return port_; }
   const std::string& secret() const { return secret_; }
   std::string log() const;
+  // Ends the host at once with SIGKILL, as a crash would.
+  void kill();
 
   // POST /command/{name} with the secret; the status and the body.
   lab::HttpResponse command(std::string_view name, std::string_view args_json) const;

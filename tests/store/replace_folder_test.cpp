@@ -18,8 +18,9 @@ class ReplaceFolder : public CacheTest {
   // The folder's index rows must be exactly one per cached row.
   void expect_index_matches(const std::string& account, const std::string& name) {
     EXPECT_EQ(rows("mails_fts", account, name), rows("mails", account, name));
-    EXPECT_EQ(scalar("SELECT count(*) FROM mails m JOIN mails_fts f ON m.account=f.account AND m.folder=f.folder"
-                     " AND m.uid=f.uid AND m.text=f.text WHERE m.account='" + account + "' AND m.folder='" + name + "'"),
+    EXPECT_EQ(scalar("SELECT count(*) FROM mails m JOIN mails_fts f ON f.rowid=m.id AND m.account=f.account"
+                     " AND m.folder=f.folder AND m.uid=f.uid AND m.text=f.text WHERE m.account='" + account +
+                     "' AND m.folder='" + name + "' AND m.id>>31=m.uid"),
               rows("mails", account, name));
   }
 };
@@ -28,8 +29,6 @@ TEST_F(ReplaceFolder, SecondReplacementLeavesExactlyTheSecondList) {
   replace("a@x.cn", "inbox", {mail(5, "五"), mail(4, "四"), mail(3, "三号邮件"), mail(2, "二号邮件"), mail(1, "一")});
   replace("b@x.cn", "inbox", {mail(3, "三号邮件")});
   replace("a@x.cn", "sent", {mail(2, "二号邮件")});
-  // An index row left behind by an earlier half-done deletion.
-  exec("INSERT INTO mails_fts(account,folder,uid,text) VALUES('a@x.cn','inbox',9,'孤儿行')");
 
   MailItem read = mail(4, "四");
   read.unread = false;
@@ -106,6 +105,39 @@ TEST_F(ReplaceFolder, AnyFailureRollsBackTheWholeReplacement) {
   EXPECT_TRUE(sqlite3_get_autocommit(side));
   replace("a@x.cn", "inbox", {mail(4, "四")});
   EXPECT_EQ(uids(folder("a@x.cn", "inbox")), V{4});
+}
+
+
+// SQLite refuses a row beyond its length limit ("string or blob too big");
+// the limit is lowered here so the test needs no gigabyte of mail.
+TEST_F(ReplaceFolder, MessageTooLargeForARowIsKeptWithoutItsBodyAndTheFolderStillSyncs) {
+  store->with_connection([](sqlite3* db) { sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 200'000); });
+  MailItem huge = mail(3, "巨大的邮件", std::string(150'000, 'x'), true);
+  huge.html = "<p>" + std::string(60'000, 'y') + "</p>";
+  huge.preview = std::string(80, 'x');
+  MailItem escaped = mail(2, "控制字符", std::string(60'000, '\x01'));  // its JSON is six times the body
+  const std::vector<MailItem> items = {huge, escaped, mail(1, "小邮件")};
+  // The reply is given the form the cache keeps.
+  std::vector<MailItem> reply = items;
+  fit_to_cache(*store, reply);
+  for (int pass = 0; pass < 2; ++pass) {  // a second sync keeps the rows as they are
+    SCOPED_TRACE(pass);
+    replace("a@x.cn", "inbox", items);
+    auto got = folder("a@x.cn", "inbox");
+    ASSERT_EQ(uids(got), (V{3, 2, 1}));
+    for (int i : {0, 1}) {
+      EXPECT_EQ(got[i].body, "这封邮件过大，正文无法保存到本地缓存，因此不能在此显示。");
+      EXPECT_EQ(got[i].html, std::nullopt);
+      EXPECT_EQ(got[i].subject, items[i].subject);
+    }
+    EXPECT_EQ(got[0].preview, huge.preview);
+    EXPECT_EQ(got[0].attachments, huge.attachments);
+    for (MailItem& m : got) m.account.clear();
+    EXPECT_EQ(got, reply);
+    EXPECT_EQ(got[2], items[2]);
+    EXPECT_EQ(uids(search("巨大的邮件", "a@x.cn")), V{3});
+    expect_index_matches("a@x.cn", "inbox");
+  }
 }
 
 }  // namespace

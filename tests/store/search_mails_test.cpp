@@ -60,10 +60,10 @@ TEST_F(SearchMails, ReturnsAtMost200NewestAndSkipsUnreadableRows) {
     EXPECT_EQ(got.back().uid, 1050u);
   }
 
-  exec("INSERT INTO mails VALUES('a@x.cn','spam',2000,0,'坏行 坏行','{\"uid\":')");
-  exec("INSERT INTO mails_fts VALUES('a@x.cn','spam',2000,'坏行 坏行')");
-  exec("INSERT INTO mails VALUES('a@x.cn','spam',2001,0,'坏行 坏行',x'7b7d')");
-  exec("INSERT INTO mails_fts VALUES('a@x.cn','spam',2001,'坏行 坏行')");
+  exec("INSERT INTO mails(id,account,folder,uid,has_att,text,json) VALUES"
+       " (2000<<31,'a@x.cn','spam',2000,0,'坏行 坏行','{\"uid\":'), (2001<<31,'a@x.cn','spam',2001,0,'坏行 坏行',x'7b7d')");
+  exec("INSERT INTO mails_fts(rowid,account,folder,uid,text) SELECT id,account,folder,uid,text FROM mails"
+       " WHERE folder='spam'");
   EXPECT_TRUE(search("坏行").empty());
   EXPECT_TRUE(search("坏行 坏").empty());
 }
@@ -71,9 +71,8 @@ TEST_F(SearchMails, ReturnsAtMost200NewestAndSkipsUnreadableRows) {
 TEST_F(CacheTest, CachedFolderFillsAccountAndSkipsUnreadableRows) {
   EXPECT_TRUE(folder("a@x.cn", "drafts").empty());
   ASSERT_TRUE(replace_folder(*store, "a@x.cn", "inbox", {mail(3, "三"), mail(1, "一")}));
-  exec("INSERT INTO mails VALUES('a@x.cn','inbox',2,0,'','[1,2]')");
-  exec("INSERT INTO mails VALUES('a@x.cn','inbox',4,0,'',42)");
-  exec("INSERT INTO mails VALUES('a@x.cn','inbox',5,0,'','{}  x')");
+  exec("INSERT INTO mails(id,account,folder,uid,has_att,text,json) VALUES (2<<31,'a@x.cn','inbox',2,0,'','[1,2]'),"
+       " (4<<31,'a@x.cn','inbox',4,0,'',42), (5<<31,'a@x.cn','inbox',5,0,'','{}  x')");
   auto got = folder("a@x.cn", "inbox");
   EXPECT_EQ(uids(got), (std::vector<std::uint32_t>{3, 1}));
   for (const auto& m : got) EXPECT_EQ(m.account, "a@x.cn");

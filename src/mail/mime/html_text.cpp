@@ -171,8 +171,13 @@ std::string html_to_text(std::string_view html) {
 }
 
 std::string text_to_html(std::string_view text) {
-  std::string out = "<html><body>";
-  out.reserve(text.size() + 32);
+  // Sized exactly beforehand: regrowing the copy of a large body would hold
+  // it twice for a moment.
+  std::size_t size = 26;
+  for (char c : text) size += c == '\n' ? 5 : c == '<' ? 4 : c == '\r' ? 0 : 1;
+  std::string out;
+  out.reserve(size);
+  out += "<html><body>";
   for (char c : text) {
     if (c == '\r') continue;
     if (c == '\n') out += "<br/>";

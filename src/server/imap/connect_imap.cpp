@@ -1,5 +1,9 @@
 #include <fmt/format.h>
+#include <openssl/crypto.h>
 
+#include <chrono>
+
+#include "imap/errors.hpp"
 #include "imap/imap_session.hpp"
 #include "imap/quote.hpp"
 #include "imap/same_ascii_text.hpp"
@@ -35,22 +39,27 @@ bool offers_id(ImapSession& session, const imap::StatusResponse& login_done) {
   return capability_listed(names, "ID");
 }
 
-Result<imap::ImapClient> open_connection(const AccountConfig& account,
-                                         const net::TlsContext& tls) {
+Result<imap::ImapClient> open_connection(const AccountConfig& account, const net::TlsContext& tls,
+                                         const imap::CommandLimits& limits) {
   auto stream = net::NetStream::connect(account.imap_host, account.imap_port);
   if (!stream) return fail(stream.error());
-  if (auto t = stream->start_tls(tls, account.imap_host); !t) return fail(t.error());
-  imap::ImapClient client{net::BufferedStream(std::move(*stream))};
+  // A server that drips its handshake must end like a slow command.
+  stream->set_deadline(std::chrono::steady_clock::now() + limits.base_time);
+  auto handshake = stream->start_tls(tls, account.imap_host);
+  stream->set_deadline(std::nullopt);
+  if (!handshake) return fail(stream->deadline_passed() ? std::string(imap::kCommandTooSlow) : handshake.error());
+  imap::ImapClient client{net::BufferedStream(std::move(*stream)), {}, limits};
   if (auto g = client.read_greeting(); !g) return fail(g.error());
   return client;
 }
 
 }  // namespace
 
-Result<ImapSession> connect_imap(const AccountConfig& account, const std::string& password) {
+Result<ImapSession> connect_imap(const AccountConfig& account, const std::string& password,
+                                 const imap::CommandLimits& limits) {
   auto tls = net::shared_tls_client_context();
   if (!tls) return fail(fmt::format("TLS 初始化失败：{}", tls.error()));
-  auto client = open_connection(account, *tls);
+  auto client = open_connection(account, *tls, limits);
   if (!client) {
     return fail(fmt::format("无法连接 IMAP 服务器 {}：{}", account.imap_host, client.error()));
   }
@@ -60,7 +69,14 @@ Result<ImapSession> connect_imap(const AccountConfig& account, const std::string
   if (!user) return fail(fmt::format(kLoginFailed, user.error()));
   auto pass = imap::quote_string(password);
   if (!pass) return fail(fmt::format(kLoginFailed, pass.error()));
-  auto login = session.client().run(fmt::format("LOGIN {} {}", *user, *pass));
+  // The copies of the password made here (quoted, in the command, in its
+  // line and in the write buffer) are wiped as soon as the line is sent: a
+  // watcher's connection lives for days.
+  std::string command;
+  command.reserve(6 + user->size() + 1 + pass->size());
+  command.append("LOGIN ").append(*user).append(" ").append(*pass);
+  OPENSSL_cleanse(pass->data(), pass->size());
+  auto login = session.client().run_wiped(command);
   if (!login) return fail(fmt::format(kLoginFailed, login.error()));
 
   // Some providers (163, 126) refuse SELECT as an "Unsafe Login" until the

@@ -3,6 +3,7 @@
 // stream, their completion read and turned into the client's error texts,
 // the untagged responses in between handed back as the command's data.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,24 +16,37 @@
 
 namespace tolvard::imap {
 
+class CommandBudget;
+
 struct CommandReply {
   std::vector<Response> data;  // untagged responses, in arrival order
   StatusResponse done;         // the tagged OK
 };
 
+// Takes each untagged response of a command as soon as it is read; an error
+// ends the command with that text (the connection is then of no further use).
+using ResponseSink = std::function<Result<void>(Response&&)>;
+
 class ImapClient {
  public:
-  explicit ImapClient(net::BufferedStream stream, ParseLimits limits = {});
+  explicit ImapClient(net::BufferedStream stream, ParseLimits limits = {}, CommandLimits command_limits = {});
 
-  // The server's first line, not examined.
+  // The server's first line, not examined; within the total time of a command.
   Result<void> read_greeting();
 
   // Sends "<tag> <command>" and reads up to its tagged completion.
   // Errors: "No Response: {}", "Bad Response: {}", "Connection Lost", the
   // stream's texts, "Unable to parse status response",
-  // "Encountered unexpected parse response" (a continuation or a foreign tag).
+  // "Encountered unexpected parse response" (a continuation or a foreign tag),
+  // and the texts of a command beyond its CommandLimits.
   // Any error but a tagged NO or BAD leaves the connection broken.
   Result<CommandReply> run(std::string_view command);
+  // The same, handing each untagged response to `sink` as it arrives
+  // instead of collecting them; the reply's data stays empty.
+  Result<CommandReply> run(std::string_view command, const ResponseSink& sink);
+  // run() for a command that carries a secret (LOGIN): the command, the line
+  // and the write buffer are wiped once the line is sent.
+  Result<CommandReply> run_wiped(std::string& command);
 
   // APPEND with a synchronizing literal. A first reply that is not a
   // continuation fails with "Could not append mail to mailbox".
@@ -60,12 +74,16 @@ class ImapClient {
 
  private:
   std::string next_tag();
+  Result<CommandReply> finish(const std::string& tag, const ResponseSink* sink);
+  // One response of a command, counted against its budget.
+  Result<Response> read_counted(CommandBudget& budget);
   std::unexpected<std::string> break_with(std::string error);
 
   std::string broken_;
 
   net::BufferedStream stream_;
   ParseLimits limits_;
+  CommandLimits command_limits_;
   std::uint32_t tag_counter_ = 0;
 };
 

@@ -59,7 +59,16 @@ Result<std::vector<std::string>> ImapSession::capabilities() {
   return out;
 }
 
-Result<std::vector<FetchResponse>> ImapSession::fetch_command(std::string command) {
+Result<void> ImapSession::fetch_each_command(std::string_view command, const FetchSink& on_fetch) {
+  auto reply = client_.run(command, [&](Response&& r) -> Result<void> {
+    if (auto* f = std::get_if<FetchResponse>(&r)) return on_fetch(std::move(*f));
+    return {};
+  });
+  if (!reply) return fail(reply.error());
+  return {};
+}
+
+Result<std::vector<FetchResponse>> ImapSession::fetch_command(std::string_view command) {
   auto reply = client_.run(command);
   if (!reply) return fail(reply.error());
   std::vector<FetchResponse> out;
@@ -77,6 +86,15 @@ Result<std::vector<FetchResponse>> ImapSession::fetch(std::string_view set, std:
 Result<std::vector<FetchResponse>> ImapSession::uid_fetch(std::string_view set,
                                                           std::string_view items) {
   return fetch_command(fmt::format("UID FETCH {} {}", set, items));
+}
+
+Result<void> ImapSession::fetch_each(std::string_view set, std::string_view items, const FetchSink& on_fetch) {
+  return fetch_each_command(fmt::format("FETCH {} {}", set, items), on_fetch);
+}
+
+Result<void> ImapSession::uid_fetch_each(std::string_view set, std::string_view items,
+                                         const FetchSink& on_fetch) {
+  return fetch_each_command(fmt::format("UID FETCH {} {}", set, items), on_fetch);
 }
 
 Result<std::vector<std::uint32_t>> ImapSession::uid_search(std::string_view criteria) {

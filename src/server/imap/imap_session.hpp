@@ -3,6 +3,7 @@
 // one thread. Dropping it closes the connection without LOGOUT; logout()
 // is the normal end.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +33,12 @@ class ImapSession {
   // "FETCH {set} {items}" / "UID FETCH {set} {items}": the FETCH responses.
   Result<std::vector<imap::FetchResponse>> fetch(std::string_view set, std::string_view items);
   Result<std::vector<imap::FetchResponse>> uid_fetch(std::string_view set, std::string_view items);
+  // The same, handing each FETCH response to `on_fetch` as soon as it has
+  // arrived whole (its literals included), while later ones still arrive.
+  // An error from on_fetch ends the command with its text.
+  using FetchSink = std::function<Result<void>(imap::FetchResponse&&)>;
+  Result<void> fetch_each(std::string_view set, std::string_view items, const FetchSink& on_fetch);
+  Result<void> uid_fetch_each(std::string_view set, std::string_view items, const FetchSink& on_fetch);
   // "UID SEARCH {criteria}": the numbers of the SEARCH responses.
   Result<std::vector<std::uint32_t>> uid_search(std::string_view criteria);
   // NOOP: the untagged responses it brought (EXISTS, EXPUNGE, ...).
@@ -53,7 +60,8 @@ class ImapSession {
   void logout();
 
  private:
-  Result<std::vector<imap::FetchResponse>> fetch_command(std::string command);
+  Result<std::vector<imap::FetchResponse>> fetch_command(std::string_view command);
+  Result<void> fetch_each_command(std::string_view command, const FetchSink& on_fetch);
 
   imap::ImapClient client_;
   std::string idle_tag_;
@@ -63,7 +71,10 @@ inline void logout(ImapSession& session) { session.logout(); }
 
 // TLS connection to imap_host:imap_port, greeting, LOGIN with the account's
 // address and the password; identifies the client with ID when offered.
-Result<ImapSession> connect_imap(const AccountConfig& account, const std::string& password);
+// The handshake and the greeting have the total time of a command; the
+// limits hold for every command of the session.
+Result<ImapSession> connect_imap(const AccountConfig& account, const std::string& password,
+                                 const imap::CommandLimits& limits = {});
 
 // Whether the capability atoms hold `name`, compared without regard to
 // ASCII case (RFC 3501 §9).

@@ -11,8 +11,10 @@ Result<std::string> quote_string(std::string_view text) {
     // wherever it is shown, so the refusal names it.
     if (c == '\0') return fail("Invalid character in input: \\0");
   }
+  // Room for every character escaped: no reallocation leaves a copy of a
+  // quoted password behind.
   std::string out;
-  out.reserve(text.size() + 2);
+  out.reserve(2 * text.size() + 2);
   out += '"';
   for (char c : text) {
     if (c == '\\' || c == '"') out += '\\';

@@ -39,7 +39,8 @@ std::optional<Status> parse_status(std::string_view atom) {
 // on failure and leaves the reason in fault_.
 class Parser {
  public:
-  Parser(std::string_view raw, const ParseLimits& limits) : tok_(raw), limits_(limits) {}
+  Parser(std::string_view raw, std::vector<std::string>* literals, const ParseLimits& limits)
+      : tok_(raw, literals), limits_(limits) {}
 
   std::optional<Response> parse() {
     auto first = atom();
@@ -289,7 +290,7 @@ class Parser {
   bool skip_list(std::size_t depth) {
     if (depth > limits_.max_depth) return syntax(), false;
     for (;;) {
-      auto peeked = tok_.peek();
+      const auto& peeked = tok_.peek();
       if (!peeked) return syntax(), false;
       if (peeked->kind == TokenKind::RParen) {
         tok_.next();
@@ -306,18 +307,32 @@ class Parser {
 
 }  // namespace
 
-std::optional<Response> parse_response_bytes(std::string_view raw, const ParseLimits& limits,
-                                             ParseFault& fault) {
+namespace {
+
+std::optional<Response> parse_lines(std::string_view raw, std::vector<std::string>* literals,
+                                    const ParseLimits& limits, ParseFault& fault) {
   if (!raw.empty() && raw[0] == '+') {
     std::string_view text = raw.substr(1);
     if (!text.empty() && text[0] == ' ') text.remove_prefix(1);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
     return Continuation{std::string(text)};
   }
-  Parser parser(raw, limits);
+  Parser parser(raw, literals, limits);
   auto r = parser.parse();
   if (!r) fault = parser.fault();
   return r;
+}
+
+}  // namespace
+
+std::optional<Response> parse_response_bytes(std::string_view raw, const ParseLimits& limits,
+                                             ParseFault& fault) {
+  return parse_lines(raw, nullptr, limits, fault);
+}
+
+std::optional<Response> parse_response_bytes(std::string_view lines, std::vector<std::string>& literals,
+                                             const ParseLimits& limits, ParseFault& fault) {
+  return parse_lines(lines, &literals, limits, fault);
 }
 
 }  // namespace tolvard::imap

@@ -5,6 +5,7 @@
 #include "imap/limits.hpp"
 #include "imap/response.hpp"
 #include "imap/response_grammar.hpp"
+#include "imap/response_reader.hpp"
 #include "result.hpp"
 
 namespace tolvard::imap {
@@ -13,5 +14,7 @@ namespace tolvard::imap {
 // "Unable to parse data as UTF-8 text" where text must be UTF-8 (status
 // texts, mailbox names, capabilities).
 Result<Response> parse_response(std::string_view raw, const ParseLimits& limits = {});
+// A response as read_raw_response keeps it; its literals are moved out.
+Result<Response> parse_response(RawResponse& raw, const ParseLimits& limits = {});
 
 }  // namespace tolvard::imap

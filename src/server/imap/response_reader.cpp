@@ -25,24 +25,42 @@ std::optional<std::size_t> announced_literal(std::string_view line) {
 
 }  // namespace
 
-Result<std::string> read_raw_response(net::BufferedStream& in, const ParseLimits& limits) {
-  std::string raw;
+Result<RawResponse> read_raw_response(net::BufferedStream& in, const ParseLimits& limits,
+                                      CommandBudget* budget) {
+  auto read_failure = [&](std::string error) {
+    return fail(budget ? budget->read_failure(std::move(error)) : std::move(error));
+  };
+  RawResponse raw;
+  std::size_t size = 0;
   for (;;) {
     auto line = in.read_line(limits.max_line);
-    if (!line) return fail(line.error());
+    if (!line) return read_failure(line.error());
     if (line->kind == net::LineRead::Eof) return fail(kConnectionLost);
     if (line->kind == net::LineRead::TooLong) return fail(kParseError);
-    raw += line->text;
-    raw += "\r\n";
+    if (budget) {
+      if (auto b = budget->take_bytes(line->text.size() + 2); !b) return fail(b.error());
+    }
+    raw.lines += line->text;
+    raw.lines += "\r\n";
+    size += line->text.size() + 2;
     auto literal = announced_literal(line->text);
     if (!literal) return raw;
     // A literal that is announced but not yet read (this error) or that is
     // larger than the limit ends the connection's usefulness either way.
-    if (*literal > limits.max_literal || raw.size() + *literal > limits.max_response) {
+    if (*literal > limits.max_literal || size + *literal > limits.max_response) {
       return fail(kParseError);
     }
-    auto got = in.read_exact(*literal, raw);
-    if (!got) return fail(got.error());
+    if (budget) {
+      if (auto b = budget->take_bytes(*literal); !b) return fail(b.error());
+    }
+    size += *literal;
+    // The whole announced size at once: a literal is read into its final
+    // buffer without regrowing it, and the reservation is only address space
+    // until bytes arrive.
+    std::string& data = raw.literals.emplace_back();
+    data.reserve(*literal);
+    auto got = in.read_exact(*literal, data);
+    if (!got) return read_failure(got.error());
     if (!*got) return fail(kConnectionLost);
   }
 }

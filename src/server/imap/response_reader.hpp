@@ -1,17 +1,27 @@
 #pragma once
-// Reads one whole response off the wire: its first line and, for each
-// literal announced at the end of a line, the literal's bytes and the line
-// that follows, all kept exactly as received (CR LF included).
+// Reads one whole response off the wire: its lines, kept exactly as received
+// (CR LF included), and the bytes of each literal announced at the end of a
+// line, each read once into a buffer of its own that the parsed response
+// then takes over.
 #include <string>
+#include <vector>
 
+#include "imap/command_budget.hpp"
 #include "imap/limits.hpp"
 #include "net/buffered_stream.hpp"
 #include "result.hpp"
 
 namespace tolvard::imap {
 
+struct RawResponse {
+  std::string lines;                  // a literal's "{n}" CR LF stays, its bytes do not
+  std::vector<std::string> literals;  // in the order announced
+};
+
 // Errors: "Connection Lost" when the server closes first, the stream's
-// socket/TLS text, or "Unable to parse status response" beyond the limits.
-Result<std::string> read_raw_response(net::BufferedStream& in, const ParseLimits& limits);
+// socket/TLS text, "Unable to parse status response" beyond the limits, or
+// the budget's texts (nullptr: no command budget).
+Result<RawResponse> read_raw_response(net::BufferedStream& in, const ParseLimits& limits,
+                                      CommandBudget* budget = nullptr);
 
 }  // namespace tolvard::imap

@@ -15,9 +15,10 @@ void Tokenizer::skip_spaces() {
   while (pos_ < raw_.size() && raw_[pos_] == ' ') ++pos_;
 }
 
-std::optional<Token> Tokenizer::peek() {
+const std::optional<Token>& Tokenizer::peek() {
   if (!peeked_) {
     peek_start_ = pos_;
+    peek_literal_ = next_literal_;
     peeked_ = next();
   }
   return peeked_;
@@ -89,6 +90,11 @@ std::optional<Token> Tokenizer::read_literal() {
   if (data < raw_.size() && raw_[data] == '\r') ++data;
   if (data >= raw_.size() || raw_[data] != '\n') return std::nullopt;
   ++data;
+  if (literals_) {
+    if (next_literal_ >= literals_->size() || (*literals_)[next_literal_].size() != size) return std::nullopt;
+    pos_ = data;
+    return Token{TokenKind::String, std::move((*literals_)[next_literal_++])};
+  }
   if (size > raw_.size() - data) return std::nullopt;
   pos_ = data + size;
   return Token{TokenKind::String, std::string(raw_.substr(data, size))};
@@ -120,6 +126,7 @@ std::optional<Token> Tokenizer::read_atom() {
 std::string_view Tokenizer::rest_of_line() {
   if (peeked_) {
     pos_ = peek_start_;
+    next_literal_ = peek_literal_;
     peeked_.reset();
   }
   if (pos_ < raw_.size() && raw_[pos_] == ' ') ++pos_;

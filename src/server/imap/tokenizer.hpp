@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tolvard::imap {
 
@@ -24,12 +25,15 @@ struct Token {
 
 class Tokenizer {
  public:
-  explicit Tokenizer(std::string_view raw) : raw_(raw) {}
+  // With `literals`, a literal's bytes are not inline after its "{n}" CR LF
+  // but the next entry of the list, which the token takes over.
+  explicit Tokenizer(std::string_view raw, std::vector<std::string>* literals = nullptr)
+      : raw_(raw), literals_(literals) {}
 
   // The next token after any spaces; nullopt on malformed input.
   std::optional<Token> next();
   // The next token without consuming it.
-  std::optional<Token> peek();
+  const std::optional<Token>& peek();
   // The raw text up to the line end, after one leading space (status texts).
   std::string_view rest_of_line();
   // True when the next byte (no spaces skipped) is c.
@@ -42,9 +46,12 @@ class Tokenizer {
   std::optional<Token> read_atom();
 
   std::string_view raw_;
+  std::vector<std::string>* literals_;
   std::size_t pos_ = 0;
+  std::size_t next_literal_ = 0;
   std::optional<Token> peeked_;
   std::size_t peek_start_ = 0;
+  std::size_t peek_literal_ = 0;
 };
 
 }  // namespace tolvard::imap

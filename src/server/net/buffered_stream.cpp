@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <openssl/crypto.h>
+
 #include "net/io_limits.hpp"
 
 namespace tolvard::net {
@@ -86,6 +88,13 @@ Result<void> BufferedStream::write(std::string_view data) {
   if (data.size() >= kStreamBufferSize) return stream_.write_all(data);
   out_.append(data);
   return {};
+}
+
+Result<void> BufferedStream::flush_wiped() {
+  auto r = out_.empty() ? Result<void>{} : stream_.write_all(out_);
+  OPENSSL_cleanse(out_.data(), out_.size());
+  out_.clear();
+  return r;
 }
 
 Result<void> BufferedStream::flush() {

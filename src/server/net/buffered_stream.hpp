@@ -29,6 +29,9 @@ class BufferedStream {
 
   Result<void> write(std::string_view data);
   Result<void> flush();
+  // flush(), then the write buffer is wiped: what it held (a LOGIN line)
+  // must not stay in memory for the life of the connection.
+  Result<void> flush_wiped();
 
   // Whether bytes already received wait in the read buffer.
   bool has_buffered_input() const { return begin_ < end_; }

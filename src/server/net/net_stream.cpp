@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "net/os_error.hpp"
@@ -38,7 +39,9 @@ NetStream::NetStream(NetStream&& o) noexcept
       ssl_(std::exchange(o.ssl_, nullptr)),
       bio_method_(std::exchange(o.bio_method_, nullptr)),
       timeout_(o.timeout_),
-      timed_out_(o.timed_out_) {}
+      timed_out_(o.timed_out_),
+      deadline_(o.deadline_),
+      deadline_passed_(o.deadline_passed_) {}
 
 NetStream& NetStream::operator=(NetStream&& o) noexcept {
   if (this != &o) {
@@ -48,6 +51,8 @@ NetStream& NetStream::operator=(NetStream&& o) noexcept {
     bio_method_ = std::exchange(o.bio_method_, nullptr);
     timeout_ = o.timeout_;
     timed_out_ = o.timed_out_;
+    deadline_ = o.deadline_;
+    deadline_passed_ = o.deadline_passed_;
   }
   return *this;
 }
@@ -67,12 +72,26 @@ void NetStream::close() {
 }
 
 Result<void> NetStream::wait_for(short events) {
+  using namespace std::chrono;
   pollfd p{fd_.get(), events, 0};
-  const int limit = timeout_ ? static_cast<int>(timeout_->count()) : -1;
   for (;;) {
+    int limit = timeout_ ? static_cast<int>(timeout_->count()) : -1;
+    bool deadline_first = false;
+    if (deadline_) {
+      const auto left = ceil<milliseconds>(*deadline_ - steady_clock::now()).count();
+      if (left <= 0) {
+        timed_out_ = deadline_passed_ = true;
+        return fail(os_error_text(ETIMEDOUT));
+      }
+      if (limit < 0 || left < limit) {
+        limit = static_cast<int>(std::min<long long>(left, 1 << 30));
+        deadline_first = true;
+      }
+    }
     int r = ::poll(&p, 1, limit);
     if (r > 0) return {};
     if (r == 0) {
+      if (deadline_first) continue;  // reported by the check above
       timed_out_ = true;
       return fail(os_error_text(ETIMEDOUT));
     }
@@ -145,7 +164,7 @@ Result<void> NetStream::start_tls(const TlsContext& ctx, const std::string& serv
 }
 
 Result<std::size_t> NetStream::read_some(char* buf, std::size_t size) {
-  timed_out_ = false;
+  timed_out_ = deadline_passed_ = false;
   for (;;) {
     Result<void> waited;
     if (ssl_) {
@@ -174,7 +193,7 @@ Result<std::size_t> NetStream::read_some(char* buf, std::size_t size) {
 }
 
 Result<void> NetStream::write_all(std::string_view data) {
-  timed_out_ = false;
+  timed_out_ = deadline_passed_ = false;
   while (!data.empty()) {
     Result<void> waited;
     if (ssl_) {

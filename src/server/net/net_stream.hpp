@@ -43,6 +43,12 @@ class NetStream {
   void set_timeout(std::optional<std::chrono::milliseconds> limit) { timeout_ = limit; }
   // True when the last failed read or write failed because the limit ran out.
   bool timed_out() const { return timed_out_; }
+  // A point in time after which every wait fails at once (the total time of
+  // one IMAP command); std::nullopt removes it. The per-wait limit above
+  // still applies before it.
+  void set_deadline(std::optional<std::chrono::steady_clock::time_point> deadline) { deadline_ = deadline; }
+  // True when the last failed read or write failed because the deadline passed.
+  bool deadline_passed() const { return deadline_passed_; }
   Result<void> set_nodelay(bool on);
   // True when bytes from the peer already wait, decrypted or on the socket
   // (SMTP refuses bytes that arrive before its TLS handshake).
@@ -62,6 +68,8 @@ class NetStream {
   BIO_METHOD* bio_method_ = nullptr;
   std::optional<std::chrono::milliseconds> timeout_ = kIoTimeout;
   bool timed_out_ = false;
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
+  bool deadline_passed_ = false;
 };
 
 }  // namespace tolvard::net
