@@ -23,10 +23,10 @@ void set_web_process_environment(bool automation) {
   // window's process about 6 MiB.
   if (!automation) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   // For the same reason the web process needs no GPU device of its own. To
-  // name one WebKit would set up EGL in this process (loading the GL driver,
-  // with Mesa also LLVM: about 10 MiB, and its set-up delays the web
-  // process's start). A node that is no GPU leaves the web process to its
-  // own EGL display, which draws nothing with compositing off.
+  // name one WebKit would set up EGL in this process, loading the GL driver
+  // (with Mesa also LLVM: about 10 MiB). A node that is no GPU leaves the
+  // web process to its own EGL display, which draws nothing with
+  // compositing off.
   if (!automation) g_setenv("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null", FALSE);
   // The page's scripts are small and short-running: the interpreter and the
   // baseline JIT serve them, and the optimising tiers (DFG, FTL) would only
