@@ -14,8 +14,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench_message.hpp"
 #include "dovecot_lab.hpp"
 #include "folder_fetch.hpp"
+#include "raw_session.hpp"
 #include "net/net_stream.hpp"
 #include "test_ca.hpp"
 
@@ -25,25 +27,6 @@ namespace {
 constexpr int kMessages = 100;
 constexpr double kGoal = 1.2;
 constexpr const char* kPassword = "secret";
-
-// A text part of Chinese and ASCII lines and a base64 attachment, about
-// `size` bytes in all.
-std::string message_of_about(int i, std::size_t size) {
-  std::string msg = fmt::format(
-      "From: Sender <sender@tolvard.test>\r\nTo: bench@tolvard.test\r\nSubject: message {}\r\n"
-      "Message-ID: <bench-{}@tolvard.test>\r\nDate: Mon, 01 Jun 2026 10:00:00 +0000\r\n"
-      "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
-      "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n",
-      i, i);
-  for (int line = 0; line < 100; ++line) msg += "这是一封用于测试的邮件 line of body text to read.\r\n";
-  msg += "--b\r\nContent-Type: application/octet-stream; name=\"blob.bin\"\r\n"
-         "Content-Disposition: attachment; filename=\"blob.bin\"\r\n"
-         "Content-Transfer-Encoding: base64\r\n\r\n";
-  for (int line = 0; msg.size() + 78 + 7 < size; ++line)
-    msg += std::string(76, static_cast<char>('A' + (line + i) % 26)) + "\r\n";
-  msg += "--b--\r\n";
-  return msg;
-}
 
 struct Mailbox {
   const char* label;
@@ -86,51 +69,6 @@ Lab& lab_instance() {
   return lab;
 }
 
-// Reads until the completion line of `tag` has arrived whole; nothing is parsed.
-Result<void> read_until_done(net::NetStream& stream, const std::string& tag) {
-  static thread_local std::vector<char> buf(1 << 16);
-  const std::string done = "\r\n" + tag + " ";
-  std::string tail = "\r\n";  // the greeting's end: a completion may open the reply
-  for (;;) {
-    auto got = stream.read_some(buf.data(), buf.size());
-    if (!got) return fail(got.error());
-    if (*got == 0) return fail("Connection Lost");
-    tail.append(buf.data(), *got);
-    if (std::size_t at = tail.find(done); at != std::string::npos && tail.find("\r\n", at + 2) != std::string::npos)
-      return {};
-    if (tail.size() > done.size() + 256) tail.erase(0, tail.size() - done.size() - 256);
-  }
-}
-
-Result<void> command(net::NetStream& stream, const std::string& tag, const std::string& text) {
-  if (auto w = stream.write_all(tag + " " + text + "\r\n"); !w) return w;
-  return read_until_done(stream, tag);
-}
-
-// The floor: what any client pays on the wire for the same messages, with
-// the trust store already loaded.
-Result<void> raw_whole_session(const AccountConfig& account) {
-  auto tls = net::shared_tls_client_context();
-  if (!tls) return fail(tls.error());
-  auto stream = net::NetStream::connect(account.imap_host, account.imap_port);
-  if (!stream) return fail(stream.error());
-  if (auto t = stream->start_tls(*tls, account.imap_host); !t) return t;
-  static thread_local std::vector<char> buf(1 << 12);
-  std::string greeting;
-  while (greeting.find("\r\n") == std::string::npos) {
-    auto got = stream->read_some(buf.data(), buf.size());
-    if (!got || *got == 0) return fail("no greeting");
-    greeting.append(buf.data(), *got);
-  }
-  for (auto [tag, text] : {std::pair<const char*, std::string>{"a1", fmt::format("LOGIN \"{}\" \"{}\"", account.address, kPassword)},
-                           {"a2", "SELECT \"INBOX\""},
-                           {"a3", fmt::format("FETCH 1:{} (UID FLAGS BODY.PEEK[])", kMessages)},
-                           {"a4", "LOGOUT"}}) {
-    if (auto r = command(*stream, tag, text); !r) return r;
-  }
-  return {};
-}
-
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -158,7 +96,7 @@ void FetchFolderAgainstRawSession(benchmark::State& state) {
         benchmark::DoNotOptimize(items->data());
         fetch = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
       } else {
-        if (auto r = raw_whole_session(account); !r) {
+        if (auto r = raw_whole_session(account, kPassword, kMessages, "(UID FLAGS BODY.PEEK[])"); !r) {
           state.SkipWithError(r.error().c_str());
           return;
         }

@@ -13,8 +13,8 @@ packages=(
   # application core and shell
   libglib2.0-dev libsoup-3.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev
   librsvg2-common  # the SVG loader that renders the app icon at build time
-  # fonts so Chinese text renders on a fresh machine
-  fonts-noto-cjk
+  # fonts so Chinese text and emoji (the empty folder's 📭) render on a fresh machine
+  fonts-noto-cjk fonts-noto-color-emoji
   # real peers started by the tests
   dovecot-imapd dovecot-lmtpd postfix gnome-keyring libsecret-tools dbus dbus-x11
   cyrus-common sasl2-bin  # the second IMAP server; its imapd is unpacked below

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "wipe_text.hpp"
+
 namespace tolvard {
 
 class SecretString {
@@ -19,8 +21,7 @@ class SecretString {
   // Takes the text and wipes the caller's copy.
   static SecretString take(std::string& text) {
     SecretString s(text);
-    explicit_bzero(text.data(), text.size());
-    text.clear();
+    wipe_text(text);
     return s;
   }
   SecretString(SecretString&& other) noexcept : size_(other.size_), data_(std::move(other.data_)) { other.size_ = 0; }

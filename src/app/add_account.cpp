@@ -7,14 +7,31 @@
 #include "password_entry.hpp"
 #include "records_json.hpp"
 #include "send_mail.hpp"
+#include "wipe_text.hpp"
 
 namespace tolvard {
+namespace {
+
+void wipe_password_arg(JsonValue& args) {
+  if (auto it = args.find("password"); it != args.end() && it->is_string()) wipe_text(it->get_ref<std::string&>());
+}
+
+// The parsed arguments live as long as the future; the password in them
+// must not: it is wiped once read, and on every way out before that.
+struct PasswordArgWipe {
+  JsonValue& args;
+  ~PasswordArgWipe() { wipe_password_arg(args); }
+};
+
+}  // namespace
 
 CommandFuture add_account_future(App& app, CommandArgs args) {
+  PasswordArgWipe wipe_on_exit{args.value};
   ArgReader in("add_account", args);
   TOLVARD_CO_TRY(config, in.account_config("config"));
   TOLVARD_CO_TRY(password_text, in.text("password"));
   SecretString password = SecretString::take(password_text);
+  wipe_password_arg(args.value);
   auto body_call = blocking(app.runtime, [&config, &password] {
     return with_password(password, [&](const std::string& text) { return test_account_connection(config, text); });
   });

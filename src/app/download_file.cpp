@@ -42,6 +42,22 @@ std::string configured_download_dir(const std::string& home) {
   return {};
 }
 
+// Creates `dir` and its missing parents with mode 0755, as the desktop's
+// own tools do, but only inside the home folder: a configured folder
+// elsewhere is not ours to make.
+bool create_below(const fs::path& home, const fs::path& dir) {
+  const fs::path target = dir.lexically_normal();
+  const fs::path relative = target.lexically_relative(fs::path(home).lexically_normal());
+  if (relative.empty() || *relative.begin() == ".." || *relative.begin() == ".") return false;
+  fs::path at = home;
+  for (const fs::path& part : relative) {
+    at /= part;
+    if (::mkdir(at.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  std::error_code ec;
+  return fs::is_directory(target, ec);
+}
+
 class FileDescriptor {
  public:
   explicit FileDescriptor(int fd) : fd_(fd) {}
@@ -56,6 +72,17 @@ class FileDescriptor {
  private:
   int fd_;
 };
+
+// The longest file name the usual Linux file systems take, in bytes.
+constexpr std::size_t kMaxNameBytes = 255;
+
+// The longest prefix of at most `bytes` bytes that ends between two UTF-8
+// characters.
+std::string_view utf8_prefix(std::string_view text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xc0) == 0x80) --bytes;
+  return text.substr(0, bytes);
+}
 
 std::string save_failed(int error_number) { return "保存附件失败：" + os_error_text(error_number); }
 
@@ -75,38 +102,59 @@ bool write_all(int fd, std::string_view bytes, int& error_number) {
 }  // namespace
 
 Result<fs::path> downloads_folder() {
-  std::string home = home_folder();
-  std::string dir = configured_download_dir(home);
-  if (dir.empty() && !home.empty()) dir = home + "/Downloads";
+  const std::string home = home_folder();
   std::error_code ec;
-  if (dir.empty() || !fs::is_directory(dir, ec)) return fail("unknown path");
+  if (home.empty() || !fs::is_directory(home, ec)) return fail("unknown path");
+  std::string dir = configured_download_dir(home);
+  if (dir.empty()) dir = home + "/Downloads";
+  if (fs::is_directory(dir, ec)) return fs::path(dir);
+  if (!create_below(home, dir)) return fail("unknown path");
   return fs::path(dir);
 }
 
 std::string safe_file_name(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    switch (c) {
-      case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|': case '\0':
-        c = '_';
-        break;
-      default:
-        break;
+  constexpr std::string_view reserved = R"(\/:*?"<>|)";
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    const auto next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
+    const auto third = i + 2 < name.size() ? static_cast<unsigned char>(name[i + 2]) : 0;
+    if (c < 0x20 || c == 0x7f || reserved.find(static_cast<char>(c)) != std::string_view::npos) {
+      out += '_';
+    } else if (c == 0xc2 && next >= 0x80 && next <= 0x9f) {  // C1: U+0080..U+009F
+      out += '_';
+      i += 1;
+    } else if (c == 0xe2 && ((next == 0x80 && third >= 0xaa && third <= 0xae) ||    // U+202A..U+202E
+                             (next == 0x81 && third >= 0xa6 && third <= 0xa9))) {  // U+2066..U+2069
+      // Bidirectional controls let "exe.txt" show as a harmless name.
+      out += '_';
+      i += 2;
+    } else {
+      out += static_cast<char>(c);
     }
   }
   return out;
 }
 
 std::string download_candidate(std::string_view safe_name, std::uint64_t n) {
-  if (n == 0) return std::string(safe_name);
   std::string_view stem = safe_name, extension;
   if (safe_name.empty() || safe_name == "." || safe_name == "..") {
+    if (n == 0) return std::string(safe_name);
     stem = "附件";
   } else if (auto dot = safe_name.rfind('.'); dot != std::string_view::npos && dot != 0) {
     stem = safe_name.substr(0, dot);
     extension = safe_name.substr(dot);
   }
-  return fmt::format("{} ({}){}", stem, n, extension);
+  std::string number = n == 0 ? std::string() : fmt::format(" ({})", n);
+  // An extension that leaves no room for the stem is no extension to keep.
+  if (extension.size() + number.size() >= kMaxNameBytes) {
+    stem = safe_name;
+    extension = {};
+  }
+  if (stem.size() + number.size() + extension.size() > kMaxNameBytes)
+    stem = utf8_prefix(stem, kMaxNameBytes - number.size() - extension.size());
+  return fmt::format("{}{}{}", stem, number, extension);
 }
 
 Result<fs::path> save_new_download(const fs::path& folder, std::string_view safe_name, std::string_view bytes) {

@@ -30,10 +30,7 @@ inline constexpr const char* kNullReply = "null";
 // std::string, and wipes that copy when the body returns or throws.
 template <class Body>
 auto with_password(const SecretString& password, Body body) {
-  struct Wiped {
-    std::string text;
-    ~Wiped() { explicit_bzero(text.data(), text.size()); }
-  } copy{std::string(password.view())};
+  WipedText copy{std::string(password.view())};
   return body(copy.text);
 }
 

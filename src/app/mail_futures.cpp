@@ -2,6 +2,8 @@
 // with its password, the blocking body on the pool, the cache after-steps,
 // one reply. A failing step ends the future with its text unchanged.
 #include <algorithm>
+#include <future>
+#include <memory>
 
 #include "account_commands.hpp"
 #include "accounts_file.hpp"
@@ -9,7 +11,7 @@
 #include "future_steps.hpp"
 #include "mail_cache.hpp"
 #include "drafts.hpp"
-#include "folder_fetch.hpp"
+#include "folder_sync.hpp"
 #include "message_ops.hpp"
 #include "send_mail.hpp"
 
@@ -21,12 +23,21 @@ CommandFuture fetch_folder_future(App& app, CommandArgs args) {
   TOLVARD_CO_TRY(folder, in.text("folder"));
   TOLVARD_CO_TRY(limit, in.optional_u32("limit"));
   TOLVARD_CO_TRY(found, account_with_password(app.data_folder, account_id));
-  auto items_call = blocking(app.runtime, [found = std::move(found), folder, limit] {
+  // What the cache holds lets the body read only what changed. It is read
+  // on a worker while the body opens its session; a cache that cannot be
+  // read costs a whole fetch, not an error.
+  auto reading = std::make_shared<std::promise<CachedFolder>>();
+  PendingCachedFolder cached = reading->get_future().share();
+  app.runtime.spawn([&store = *app.store, reading, account_id, folder] {
+    reading->set_value(cached_folder_for_sync(store, account_id, folder).value_or(CachedFolder{}));
+  });
+  auto items_call = blocking(app.runtime, [found = std::move(found), folder, limit, cached] {
     return with_password(found.password, [&](const std::string& password) {
-      return fetch_folder_blocking(found.account, password, folder, limit);
+      return sync_folder_blocking(found.account, password, folder, limit, cached);
     });
   });
-  TOLVARD_CO_TRY(items, co_await items_call);
+  TOLVARD_CO_TRY(synced, co_await items_call);
+  std::vector<MailItem>& items = synced.items;
   fit_to_cache(*app.store, items);
   // The cache keeps `account` empty; only the reply carries it. The account
   // is looked up again under the cache lock: remove_account saves the list
@@ -37,7 +48,7 @@ CommandFuture fetch_folder_future(App& app, CommandArgs args) {
     return accounts && std::any_of(accounts->begin(), accounts->end(),
                                    [&](const AccountConfig& a) { return a.id == account_id; });
   };
-  TOLVARD_CO_CHECK(replace_folder(*app.store, account_id, folder, items, still_listed));
+  TOLVARD_CO_CHECK(replace_folder(*app.store, account_id, folder, items, synced.source, still_listed));
   for (MailItem& item : items) item.account = account_id;
   co_return mail_items_json(items);
 }

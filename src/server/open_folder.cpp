@@ -12,9 +12,9 @@ Result<OpenFolder> open_folder(const AccountConfig& account, const std::string& 
   if (!session) return fail(session.error());
   auto mailbox = resolve_folder(*session, folder_key);
   if (!mailbox) return fail(mailbox.error());
-  auto count = session->select(*mailbox);
-  if (!count) return fail(fmt::format("打开文件夹失败：{}", count.error()));
-  return OpenFolder{std::move(*session), *count};
+  auto selected = session->select_mailbox(*mailbox);
+  if (!selected) return fail(fmt::format("打开文件夹失败：{}", selected.error()));
+  return OpenFolder{std::move(*session), selected->exists, std::move(*mailbox), selected->uidvalidity};
 }
 
 }  // namespace tolvard

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,8 @@ namespace tolvard {
 struct OpenFolder {
   ImapSession session;
   std::uint32_t exists = 0;  // message count at SELECT time
+  std::string mailbox;       // the server's name the folder key resolved to
+  std::optional<std::uint32_t> uidvalidity;
 };
 
 // The common start of a folder operation: connect_imap, resolve_folder and

@@ -38,6 +38,7 @@ Result<void> run_schema(sqlite3* db) {
     if (auto r = exec_sql(db, sql::migrate_from_0_set_aside); !r) return r;
   }
   if (auto r = exec_sql(db, sql::tables); !r) return r;
+  if (auto r = exec_sql(db, sql::folder_sources_table); !r) return r;
   if (first_layout) {
     if (auto r = exec_sql(db, sql::migrate_from_0_copy); !r) return r;
   }

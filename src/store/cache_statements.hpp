@@ -54,6 +54,21 @@ inline constexpr const char* free_id_of_uid =
     "SELECT min(f) FROM (SELECT ?1 AS f UNION ALL SELECT id + 1 FROM mails WHERE id BETWEEN ?1 AND ?1 + 2147483646)"
     " WHERE f NOT IN (SELECT id FROM mails WHERE id BETWEEN ?1 AND ?1 + 2147483647)";
 
+// Where each cached folder's rows came from (the server mailbox and its
+// UIDVALIDITY), so that a fetch can reuse them. Created on its own beside
+// the mail tables, so a cache of any earlier layout simply gains it.
+inline constexpr const char* folder_sources_table =
+    "CREATE TABLE IF NOT EXISTS folder_sources(account TEXT NOT NULL, folder TEXT NOT NULL,"
+    " mailbox TEXT NOT NULL, uidvalidity INTEGER NOT NULL, PRIMARY KEY(account, folder));";
+inline constexpr const char* select_folder_source =
+    "SELECT mailbox, uidvalidity FROM folder_sources WHERE account=?1 AND folder=?2";
+// Writes nothing when the row already holds these values.
+inline constexpr const char* upsert_folder_source =
+    "INSERT INTO folder_sources(account,folder,mailbox,uidvalidity) VALUES(?1,?2,?3,?4)"
+    " ON CONFLICT(account,folder) DO UPDATE SET mailbox=excluded.mailbox, uidvalidity=excluded.uidvalidity"
+    " WHERE mailbox IS NOT excluded.mailbox OR uidvalidity IS NOT excluded.uidvalidity";
+inline constexpr const char* delete_folder_source = "DELETE FROM folder_sources WHERE account=?1 AND folder=?2";
+
 inline constexpr const char* insert_mail =
     "INSERT INTO mails(account,folder,uid,has_att,text,json,id) VALUES(?1,?2,?3,?4,?5,?6,?7)";
 // OR REPLACE: a stray index row under the id cannot block the mail.
@@ -89,8 +104,9 @@ inline constexpr const char* delete_mail = "DELETE FROM mails WHERE account=?1 A
 inline constexpr const char* delete_account[] = {
     "DELETE FROM mails_fts WHERE rowid IN (SELECT id FROM mails WHERE account=?1)",
     "DELETE FROM mails WHERE account=?1",
+    "DELETE FROM folder_sources WHERE account=?1",
 };
-inline constexpr const char* select_cached_accounts = "SELECT DISTINCT account FROM mails";
+inline constexpr const char* select_cached_accounts = "SELECT account FROM mails UNION SELECT account FROM folder_sources";
 
 inline constexpr const char* begin = "BEGIN DEFERRED";
 inline constexpr const char* begin_immediate = "BEGIN IMMEDIATE";

@@ -3,28 +3,37 @@
 // returns SQLite failures as "本地缓存错误：{}".
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "folder_source.hpp"
 #include "records.hpp"
 #include "result.hpp"
 #include "store.hpp"
 
 namespace tolvard {
 
-// After success the folder holds exactly `items`; on any failure it holds
-// what it held before. Written in one transaction. When `still_listed` is
-// given it runs under the lock just before the write, and false leaves the
-// cache alone: a fetch that ends after its account was removed must not
-// bring the account's mail back.
+// After success the folder holds exactly `items` and remembers `source`
+// (none forgets it); on any failure it holds what it held before. Written
+// in one transaction, so rows and source always belong together. When
+// `still_listed` is given it runs under the lock just before the write, and
+// false leaves the cache alone: a fetch that ends after its account was
+// removed must not bring the account's mail back.
 Result<void> replace_folder(Store& store, std::string_view account, std::string_view folder,
-                            const std::vector<MailItem>& items, const std::function<bool()>& still_listed = {});
+                            const std::vector<MailItem>& items,
+                            const std::optional<FolderSource>& source = std::nullopt,
+                            const std::function<bool()>& still_listed = {});
 
 // Gives each item whose row would be larger than the cache can hold (about
 // 1 GB) a body that says it is too large to show and no HTML, the form in
 // which replace_folder stores it, so that the reply shows what the cache keeps.
 void fit_to_cache(Store& store, std::vector<MailItem>& items);
+
+// The folder's rows (with `account` empty) and their source, read under one
+// lock. Rows that cannot be read are left out, an unreadable source is none.
+Result<CachedFolder> cached_folder_for_sync(Store& store, std::string_view account, std::string_view folder);
 
 // The folder's cached items, largest uid first, each with `account` set to
 // the given account. Unreadable rows are skipped.

@@ -10,6 +10,7 @@
 
 #include "cache_statements.hpp"
 #include "mail_cache.hpp"
+#include "folder_source_rows.hpp"
 #include "row_reads.hpp"
 #include "transaction.hpp"
 
@@ -221,7 +222,8 @@ void fit_to_cache(Store& store, std::vector<MailItem>& items) {
 }
 
 Result<void> replace_folder(Store& store, std::string_view account, std::string_view folder,
-                            const std::vector<MailItem>& items, const std::function<bool()>& still_listed) {
+                            const std::vector<MailItem>& items, const std::optional<FolderSource>& source,
+                            const std::function<bool()>& still_listed) {
   return store.with_connection([&](sqlite3* db) -> Result<void> {
     if (still_listed && !still_listed()) return {};
     Transaction tx(db);
@@ -262,6 +264,7 @@ Result<void> replace_folder(Store& store, std::string_view account, std::string_
       if (auto r = insert_rows(db, account, folder, inserts); !r) return r;
       if (auto r = update_index(db, account, folder, dropped, inserts); !r) return r;
     }
+    if (auto r = write_folder_source(db, account, folder, source); !r) return r;
     return tx.commit();
   });
 }

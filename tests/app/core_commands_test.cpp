@@ -12,8 +12,11 @@
 
 #include "account_commands.hpp"
 #include "accounts_file.hpp"
+#include "byte_relay.hpp"
 #include "core_lab.hpp"
+#include "folder_fetch.hpp"
 #include "lab_dir.hpp"
+#include "mail_cache.hpp"
 #include "json/json_text_reader.hpp"
 #include "password_entry.hpp"
 #include "store.hpp"
@@ -215,6 +218,36 @@ TEST_F(Core, FetchFlagDeleteAndSearchKeepServerAndCacheInStep) {
             2u);
 }
 
+TEST_F(Core, AnUnchangedFolderIsSyncedWithoutItsMessages) {
+  // Through a relay that counts what Dovecot sends for this account.
+  lab::ByteRelay relay(lab->dovecot->imaps_port());
+  AccountConfig counted = lab->account(bob);
+  counted.imap_port = relay.port();
+  ASSERT_TRUE(call(*app, "add_account", lab->add_args(counted, "b")));
+  const std::string body(30000, 'x');
+  for (const char* subject : {"j1", "j2", "j3"}) lab->dovecot->put_message(bob, "Junk", test_message(subject) + body + "\r\n");
+  const char* args = R"({"accountId":"bob@tolvard.test","folder":"junk"})";
+
+  auto first = call(*app, "fetch_folder", args);
+  ASSERT_TRUE(first) << first.error();
+  relay.reset();
+  EXPECT_EQ(call(*app, "fetch_folder", args).value(), *first);
+  EXPECT_LT(relay.from_server(), body.size());
+
+  // A new message costs its own bytes; the reply is the whole fetch's.
+  lab->dovecot->put_message(bob, "Junk", test_message("j4") + body + "\r\n");
+  relay.reset();
+  auto second = call(*app, "fetch_folder", args);
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_GT(relay.from_server(), body.size());
+  EXPECT_LT(relay.from_server(), 2 * body.size());
+  auto whole = fetch_folder_blocking(lab->account(bob), "b", "junk", std::nullopt).value();
+  for (MailItem& m : whole) m.account = bob;
+  EXPECT_EQ(*second, mail_items_json(whole));
+  EXPECT_EQ(call(*app, "cached_folder", args).value(), *second);
+  ASSERT_EQ(call(*app, "remove_account", R"({"id":"bob@tolvard.test"})").value(), "null");
+}
+
 TEST_F(Core, AFetchThatEndsAfterTheAccountWasRemovedWritesNothing) {
   add_alice();
   lab->dovecot->put_message(alice, "Junk", test_message("late"));
@@ -261,10 +294,7 @@ TEST_F(Core, DownloadsNeverOverwriteLikeNamedFiles) {
                      std::to_string((*fetched)[0]["uid"].get<std::uint32_t>()) + "}";
 
   fs::path downloads = fs::path(std::getenv("HOME")) / "Downloads";
-  fs::remove_all(downloads);
-  EXPECT_EQ(call(*app, "download_attachment", args).error(), "unknown path");
-  EXPECT_FALSE(fs::exists(downloads));
-  fs::create_directory(downloads);
+  fs::remove_all(downloads);  // a missing Downloads folder is made
 
   auto first = call(*app, "download_attachment", args);
   ASSERT_TRUE(first) << first.error();

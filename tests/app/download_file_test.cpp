@@ -1,7 +1,10 @@
 // Saving attachments: the safe name, the numbered names, exclusive creation
 // and the Downloads folder lookup, on real files in a private folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <fmt/format.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,12 +37,55 @@ class DownloadFolder : public ::testing::Test {
   fs::path dir;
 };
 
-TEST(SafeFileName, ReplacesOnlyTheReservedCharacters) {
-  EXPECT_EQ(safe_file_name("a/b:c?.txt"), "a_b_c_.txt");
-  EXPECT_EQ(safe_file_name(R"(\*"<>|)"), "______");
-  EXPECT_EQ(safe_file_name(std::string("x\0y", 3)), "x_y");
-  EXPECT_EQ(safe_file_name("报告 v1.2\t.pdf"), "报告 v1.2\t.pdf");
-  EXPECT_EQ(safe_file_name(""), "");
+TEST(SafeFileName, ReplacesReservedAndControlCharacters) {
+  struct Case {
+    std::string name, want;
+  } cases[] = {
+      {"a/b:c?.txt", "a_b_c_.txt"},
+      {R"(\*"<>|)", "______"},
+      {std::string("x\0y", 3), "x_y"},
+      {"报告 v1.2\t.pdf", "报告 v1.2_.pdf"},
+      {"\x1b[31mred\x07\n.txt", "_[31mred__.txt"},
+      {"del\x7f.txt", "del_.txt"},
+      {"c1\xc2\x80\xc2\x9f.txt", "c1__.txt"},
+      {"invoice\xe2\x80\xaetxt.exe", "invoice_txt.exe"},  // U+202E
+      {"\xe2\x80\xaa\xe2\x81\xa6\xe2\x81\xa9x", "___x"},  // U+202A, U+2066, U+2069
+      // Neighbours of the ranges stay: U+00A0, U+2029, U+202F, U+2065, U+206A.
+      {"\xc2\xa0\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa", "\xc2\xa0\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa"},
+      {"", ""},
+  };
+  for (auto& c : cases) EXPECT_EQ(safe_file_name(c.name), c.want) << c.name;
+}
+
+TEST(DownloadCandidate, LongNamesKeepTheirExtensionAndWholeCharacters) {
+  std::string chinese;
+  for (int i = 0; i < 100; ++i) chinese += "报";  // 300 bytes
+  const std::string name = chinese + ".pdf";
+  for (std::uint64_t n : {0, 1, 12345}) {
+    std::string got = download_candidate(name, n);
+    EXPECT_LE(got.size(), 255u) << n;
+    EXPECT_GE(got.size(), 253u) << n;  // cut at most one 3-byte character short
+    EXPECT_TRUE(got.ends_with(n == 0 ? std::string(".pdf") : fmt::format(" ({}).pdf", n))) << got;
+    EXPECT_TRUE(got.starts_with("报报")) << got;
+    std::string stem = got.substr(0, got.find(n == 0 ? "." : " ("));
+    EXPECT_EQ(stem.size() % 3, 0u) << got;  // no character split
+  }
+  EXPECT_EQ(download_candidate(std::string(255, 'a'), 0), std::string(255, 'a'));
+  // An extension too long to keep is cut like the rest of the name.
+  EXPECT_EQ(download_candidate("a." + std::string(300, 'b'), 1), "a." + std::string(249, 'b') + " (1)");
+}
+
+TEST_F(DownloadFolder, AVeryLongNameIsSaved) {
+  std::string name;
+  for (int i = 0; i < 90; ++i) name += "报";
+  name += ".txt";
+  auto first = save_new_download(dir, name, "a");
+  ASSERT_TRUE(first) << first.error();
+  auto second = save_new_download(dir, name, "b");
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_NE(*first, *second);
+  EXPECT_EQ(read_file(*second), "b");
+  EXPECT_TRUE(second->filename().string().ends_with(" (1).txt"));
 }
 
 TEST(DownloadCandidate, NumbersBeforeTheLastExtension) {
@@ -96,18 +142,36 @@ TEST_F(DownloadFolder, AFolderThatCannotBeWrittenGivesTheSaveText) {
   EXPECT_EQ(saved.error(), "保存附件失败：No such file or directory (os error 2)");
 }
 
-TEST_F(DownloadFolder, DownloadsFolderComesFromUserDirsOrHome) {
+TEST_F(DownloadFolder, DownloadsFolderComesFromUserDirsOrHomeAndIsCreated) {
   setenv("HOME", dir.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-  EXPECT_EQ(downloads_folder().error(), "unknown path");  // nothing configured, no ~/Downloads
-  fs::create_directory(dir / "Downloads");
-  EXPECT_EQ(downloads_folder().value(), dir / "Downloads");
+  const mode_t mask = ::umask(022);
+  EXPECT_EQ(downloads_folder().value(), dir / "Downloads");  // nothing configured: ~/Downloads, made
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "Downloads").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+
   fs::create_directories(dir / "config");
-  std::ofstream(dir / "config" / "user-dirs.dirs") << "# comment\nXDG_DOWNLOAD_DIR=\"$HOME/下载\"\n";
-  EXPECT_EQ(downloads_folder().error(), "unknown path");  // configured but missing: never created
-  EXPECT_FALSE(fs::exists(dir / "下载"));
-  fs::create_directory(dir / "下载");
-  EXPECT_EQ(downloads_folder().value(), dir / "下载");
+  std::ofstream(dir / "config" / "user-dirs.dirs") << "# comment\nXDG_DOWNLOAD_DIR=\"$HOME/文件/下载\"\n";
+  EXPECT_EQ(downloads_folder().value(), dir / "文件" / "下载");
+  EXPECT_TRUE(fs::is_directory(dir / "文件" / "下载"));
+  EXPECT_EQ(downloads_folder().value(), dir / "文件" / "下载");  // existing: used as it is
+
+  // Outside the home folder nothing is created.
+  std::ofstream(dir / "config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/../outside-" << ::getpid() << "\"\n";
+  EXPECT_EQ(downloads_folder().error(), "unknown path");
+  EXPECT_FALSE(fs::exists(dir.parent_path() / fmt::format("outside-{}", ::getpid())));
+
+  // A file where the folder should be cannot become one.
+  std::ofstream(dir / "config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/taken\"\n";
+  std::ofstream(dir / "taken") << "x";
+  EXPECT_EQ(downloads_folder().error(), "unknown path");
+
+  // A home that does not exist is not made either.
+  setenv("HOME", (dir / "gone").c_str(), 1);
+  EXPECT_EQ(downloads_folder().error(), "unknown path");
+  EXPECT_FALSE(fs::exists(dir / "gone"));
+  ::umask(mask);
 }
 
 }  // namespace

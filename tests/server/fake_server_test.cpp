@@ -10,6 +10,7 @@
 #include "fake_imap.hpp"
 #include "folder_fetch.hpp"
 #include "folder_role.hpp"
+#include "folder_sync.hpp"
 #include "imap/errors.hpp"
 #include "imap/imap_session.hpp"
 #include "message_ops.hpp"
@@ -348,6 +349,65 @@ TEST_F(FakeServerTest, FetchKeepsOnlyTheAnswersOncePerUidAndIgnoresBrokenLogout)
   EXPECT_EQ((*r)[1].uid, 8u);
   EXPECT_TRUE((*r)[1].starred);
   EXPECT_TRUE(sent(fake, "FETCH 3:4 (UID FLAGS BODY.PEEK[])"));
+}
+
+// The incremental fetch trusts only a listing it can read whole; every
+// other answer makes it fetch the whole range on the same session.
+TEST_F(FakeServerTest, SyncListsFlagsFetchesOnlyMissingBodiesAndFallsBackOnAnythingUnreadable) {
+  MailItem cached;
+  cached.uid = 5, cached.folder = "inbox", cached.subject = "cached five", cached.unread = true;
+  const CachedFolder cache{FolderSource{"INBOX", 7}, {cached}};
+  const std::string whole = "FETCH 2:3 (UID FLAGS BODY.PEEK[])";
+  struct Case {
+    const char* name;
+    std::string uidvalidity;           // the SELECT's response code line
+    std::vector<std::string> listing;  // the answer to FETCH 2:3 (UID FLAGS)
+    std::vector<std::string> bodies;   // the answer to UID FETCH
+    std::vector<std::string> want_sent;
+    bool from_cache;                   // uid 5 comes back as the cached item
+  } cases[] = {
+      {"listing read whole, an unsolicited update and a message outside the range",
+       "* OK [UIDVALIDITY 7] ok",
+       {"* 2 FETCH (UID 5 FLAGS ())", "* 3 FETCH (UID 9 FLAGS ())", "* 1 FETCH (FLAGS (\\Seen))",
+        "* 2 FETCH (FLAGS (\\Seen \\Flagged))", "{tag} OK done"},
+       {fetch_line(3, 9, "", message("nine")), "* 2 FETCH (UID 5 FLAGS ())", "{tag} OK done"},
+       {"FETCH 2:3 (UID FLAGS)", "UID FETCH 9 (UID FLAGS BODY.PEEK[])"},
+       true},
+      {"a listed message without its UID", "* OK [UIDVALIDITY 7] ok",
+       {"* 2 FETCH (UID 5 FLAGS ())", "* 3 FETCH (FLAGS ())", "{tag} OK done"}, {}, {"FETCH 2:3 (UID FLAGS)", whole},
+       false},
+      {"two messages with one uid", "* OK [UIDVALIDITY 7] ok",
+       {"* 2 FETCH (UID 5 FLAGS ())", "* 3 FETCH (UID 5 FLAGS ())", "{tag} OK done"}, {},
+       {"FETCH 2:3 (UID FLAGS)", whole}, false},
+      {"the body fetch refused", "* OK [UIDVALIDITY 7] ok",
+       {"* 2 FETCH (UID 5 FLAGS ())", "* 3 FETCH (UID 9 FLAGS ())", "{tag} OK done"}, {"{tag} NO busy"},
+       {"FETCH 2:3 (UID FLAGS)", "UID FETCH 9 (UID FLAGS BODY.PEEK[])", whole}, false},
+      {"no usable UIDVALIDITY", "* OK [UIDVALIDITY 0] ok", {}, {}, {whole}, false},
+      {"another UIDVALIDITY", "* OK [UIDVALIDITY 8] ok", {}, {}, {whole}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeImap fake(*ca_);
+    fake.reply("SELECT", {"* 3 EXISTS", c.uidvalidity, "{tag} OK [READ-WRITE] done"});
+    fake.reply("FETCH 2:3 (UID FLAGS)", c.listing);
+    fake.reply("UID FETCH", c.bodies);
+    fake.reply("FETCH 2:3 (UID FLAGS BODY.PEEK[])",
+               {fetch_line(2, 5, "\\Seen \\Flagged", message("five")), fetch_line(3, 9, "", message("nine")),
+                "{tag} OK done"});
+    fake.start();
+    auto r = sync_folder_blocking(fake.account(), "pw", "inbox", 2, ready_cached_folder(cache));
+    ASSERT_TRUE(r) << r.error();
+    std::vector<std::string> fetches;
+    for (const auto& command : fake.commands())
+      if (command.find("FETCH") != std::string::npos) fetches.push_back(command);
+    EXPECT_EQ(fetches, c.want_sent);
+    ASSERT_EQ(r->items.size(), 2u);
+    EXPECT_EQ(r->items[0].subject, "nine");
+    EXPECT_EQ(r->items[1].subject, c.from_cache ? "cached five" : "five");
+    EXPECT_FALSE(r->items[1].unread);  // the newest flags, from either path
+    EXPECT_TRUE(r->items[1].starred);
+    EXPECT_EQ(r->source.has_value(), c.uidvalidity != "* OK [UIDVALIDITY 0] ok");
+  }
 }
 
 TEST_F(FakeServerTest, LiteralBearingListAndByteByByteReplies) {

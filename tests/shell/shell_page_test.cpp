@@ -1,7 +1,7 @@
 // The page's side of the window, driven through WebKitWebDriver: the bridge
 // and its isolation from frames, notifications to the desktop, blocked
-// remote content, the navigation policy, persistent local storage and the
-// close-to-tray switch.
+// remote content, the navigation policy, persistent local storage, the
+// close-to-tray switch and the emoji font.
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
@@ -153,6 +153,27 @@ TEST_F(Page, MailBodyFrameLoadsNothingRemoteAndRunsNoScript) {
   EXPECT_EQ(counter.count(), 0) << counter.seen();
   EXPECT_EQ(counter.connections(), 0);
   EXPECT_EQ(page().url(), "app://main/index.html");
+}
+
+// The empty folder shows 📭: drawn with the page's fonts, a colour emoji has
+// pixels of colour, a missing glyph's box only black ones.
+TEST_F(Page, EmojiAreDrawnInColour) {
+  JsonValue coloured = page().execute(R"JS(
+    const canvas = document.createElement('canvas');
+    canvas.width = canvas.height = 64;
+    const g = canvas.getContext('2d');
+    g.font = '48px ' + getComputedStyle(document.body).fontFamily;
+    g.textBaseline = 'top';
+    g.fillStyle = '#000';
+    g.fillText('\u{1F4ED}', 4, 4);
+    const data = g.getImageData(0, 0, 64, 64).data;
+    let n = 0;
+    for (let i = 0; i < data.length; i += 4) {
+      if (data[i + 3] > 0 && Math.max(data[i], data[i + 1], data[i + 2]) - Math.min(data[i], data[i + 1], data[i + 2]) > 40) n++;
+    }
+    return n;
+  )JS");
+  EXPECT_GT(coloured.get<int>(), 50);
 }
 
 TEST_F(Page, TopFrameNavigatesNowhereElseAndOpensNoWindows) {

@@ -74,10 +74,10 @@ TEST_F(CacheTest, AnAccountDeletionIsOneTransaction) {
 TEST_F(CacheTest, AFolderOfAnAccountNoLongerListedIsNotWritten) {
   ASSERT_TRUE(replace_folder(*store, "a@x.cn", "inbox", {mail(1, "旧")}));
   bool asked = false;
-  ASSERT_TRUE(replace_folder(*store, "a@x.cn", "inbox", {mail(2, "新")}, [&] { return asked = true, false; }));
+  ASSERT_TRUE(replace_folder(*store, "a@x.cn", "inbox", {mail(2, "新")}, std::nullopt, [&] { return asked = true, false; }));
   EXPECT_TRUE(asked);
   EXPECT_EQ(uids(folder("a@x.cn", "inbox")), V{1});
-  ASSERT_TRUE(replace_folder(*store, "a@x.cn", "inbox", {mail(2, "新")}, [] { return true; }));
+  ASSERT_TRUE(replace_folder(*store, "a@x.cn", "inbox", {mail(2, "新")}, std::nullopt, [] { return true; }));
   EXPECT_EQ(uids(folder("a@x.cn", "inbox")), V{2});
 }
 

@@ -23,6 +23,10 @@ function installFakeShell(setup: ShellSetup) {
   };
   const reply = (command: string, args: Record<string, unknown>) => {
     if (command === 'list_accounts') return setup.accounts;
+    if (command === 'remove_account') {
+      setup.accounts = setup.accounts.filter((a) => a.id !== args.id);
+      return null;
+    }
     if (command === 'cached_folder' || command === 'fetch_folder') {
       return setup.folders[`${args.accountId}|${args.folder}`] ?? [];
     }

@@ -201,7 +201,9 @@ describe('preview', () => {
     await settle();
     await screenshot(page, 'settings-dark');
     await page.keyboard.press('Escape');
-    // From "system" the sidebar's theme button always stores "dark".
+    // From "system" on a dark desktop the sidebar's theme button switches to light.
+    await page.getByRole('button', { name: '切换到浅色' }).click();
+    expect(await page.evaluate(() => JSON.parse(localStorage.getItem('tolvard-mail.settings')!).theme)).toBe('light');
     await page.getByRole('button', { name: '切换到深色' }).click();
     expect(await page.evaluate(() => JSON.parse(localStorage.getItem('tolvard-mail.settings')!).theme)).toBe('dark');
     await row('年度产品更新公告').dblclick();

@@ -55,6 +55,12 @@ bool has_flag(const std::vector<std::string>& flags, std::string_view wanted) {
 
 }  // namespace
 
+void apply_fetched_flags(MailItem& item, const std::vector<std::string>& flags) {
+  // IMAP system flags are case-insensitive.
+  item.unread = !has_flag(flags, "\\Seen");
+  item.starred = has_flag(flags, "\\Flagged");
+}
+
 std::optional<MailItem> mail_item_from_fetch(const FetchedMessage& fetch, std::string_view folder) {
   if (!fetch.message_text) return std::nullopt;
   std::optional<ParsedMessage> message = parse_message(*fetch.message_text, TextContent::utf8, PartContents::sizes_only);
@@ -83,9 +89,7 @@ std::optional<MailItem> mail_item_from_fetch(const FetchedMessage& fetch, std::s
   item.html = std::move(texts.html);
   if (const HeaderField* date = last_header(*message, "Date"))
     if (auto parsed = parse_message_date(date->raw_value)) item.date = rfc3339_text(*parsed);
-  // IMAP system flags are case-insensitive.
-  item.unread = !has_flag(fetch.flags, "\\Seen");
-  item.starred = has_flag(fetch.flags, "\\Flagged");
+  apply_fetched_flags(item, fetch.flags);
   return item;
 }
 

@@ -13,4 +13,8 @@ namespace tolvard {
 // Thread-safe: it reads only its arguments.
 std::optional<MailItem> mail_item_from_fetch(const FetchedMessage& fetch, std::string_view folder);
 
+// Sets `unread` and `starred` from a FETCH response's FLAGS, as the
+// conversion does.
+void apply_fetched_flags(MailItem& item, const std::vector<std::string>& flags);
+
 }  // namespace tolvard

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 
 #include "imap/quote.hpp"
 #include "imap/same_ascii_text.hpp"
@@ -11,18 +12,42 @@ namespace tolvard {
 
 using namespace imap;
 
+namespace {
+
+// The number of a "UIDVALIDITY n" response code; n is a non-zero 32-bit
+// number (RFC 3501), anything else is no usable value.
+std::optional<std::uint32_t> uidvalidity_of(std::string_view code) {
+  constexpr std::string_view name = "UIDVALIDITY ";
+  if (code.size() <= name.size() || !same_ascii_text(code.substr(0, name.size()), name)) return std::nullopt;
+  std::uint32_t value = 0;
+  const char* end = code.data() + code.size();
+  auto [stop, ec] = std::from_chars(code.data() + name.size(), end, value);
+  if (ec != std::errc() || stop != end || value == 0) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
 Result<std::uint32_t> ImapSession::select(std::string_view mailbox) {
+  auto selected = select_mailbox(mailbox);
+  if (!selected) return fail(selected.error());
+  return selected->exists;
+}
+
+Result<SelectedMailbox> ImapSession::select_mailbox(std::string_view mailbox) {
   auto quoted = quote_string(mailbox);
   if (!quoted) return fail(quoted.error());
   auto reply = client_.run(fmt::format("SELECT {}", *quoted));
   if (!reply) return fail(reply.error());
-  std::uint32_t exists = 0;
+  SelectedMailbox selected;
   for (const auto& r : reply->data) {
     if (auto* c = std::get_if<CountResponse>(&r); c && c->kind == CountResponse::Exists) {
-      exists = c->number;
+      selected.exists = c->number;
+    } else if (auto* s = std::get_if<StatusResponse>(&r); s && s->status == Status::Ok) {
+      if (auto value = uidvalidity_of(s->code)) selected.uidvalidity = value;
     }
   }
-  return exists;
+  return selected;
 }
 
 Result<std::vector<ListResponse>> ImapSession::list_all(bool special_use) {

@@ -4,6 +4,7 @@
 // is the normal end.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +16,12 @@
 
 namespace tolvard {
 
+// What SELECT reports of a mailbox.
+struct SelectedMailbox {
+  std::uint32_t exists = 0;                  // the message count of its EXISTS reply
+  std::optional<std::uint32_t> uidvalidity;  // none when the server sent no usable one
+};
+
 class ImapSession {
  public:
   explicit ImapSession(imap::ImapClient client) : client_(std::move(client)) {}
@@ -23,6 +30,7 @@ class ImapSession {
 
   // SELECT with the quoted mailbox; the message count of its EXISTS reply.
   Result<std::uint32_t> select(std::string_view mailbox);
+  Result<SelectedMailbox> select_mailbox(std::string_view mailbox);
   // LIST "" * in the server's order; with special_use, LIST "" * RETURN
   // (SPECIAL-USE) for the attributes RFC 6154 promises only on request.
   Result<std::vector<imap::ListResponse>> list_all(bool special_use = false);

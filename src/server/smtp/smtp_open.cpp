@@ -6,6 +6,7 @@
 
 #include "builder/strict_base64.hpp"
 #include "smtp/smtp_session.hpp"
+#include "wipe_text.hpp"
 
 namespace tolvard {
 
@@ -29,13 +30,20 @@ bool one_of(const auto& prompts, std::string_view text) {
   return std::ranges::any_of(prompts, [&](std::string_view p) { return equal_ignoring_ascii_case(p, text); });
 }
 
+// Each buffer that held the password is wiped as soon as it has been sent.
 SmtpResult<SmtpReply> auth_plain(SmtpSession& session, const SmtpSettings& settings) {
-  std::string token;
-  token += '\0';
-  token += settings.user;
-  token += '\0';
-  token += settings.password;
-  auto reply = require_positive(session.command("AUTH PLAIN " + encode_base64(token)));
+  const std::string& password = settings.password.text;
+  WipedText token;
+  token.text.reserve(settings.user.size() + password.size() + 2);
+  token.text += '\0';
+  token.text += settings.user;
+  token.text += '\0';
+  token.text += password;
+  WipedText line;
+  line.text.reserve(11 + (token.text.size() + 2) / 3 * 4);
+  line.text = "AUTH PLAIN ";
+  append_base64(line.text, token.text);
+  auto reply = require_positive(session.command(line.text));
   // The credentials went with the command; a challenge has nothing to answer.
   if (reply && reply->code == 334) return smtp_fail(SmtpErrorKind::Client, smtp_text::unrecognized_challenge);
   return reply;
@@ -47,11 +55,11 @@ SmtpResult<SmtpReply> auth_login(SmtpSession& session, const SmtpSettings& setti
   while (reply && reply->code == 334) {
     if (++prompts > max_login_prompts) return smtp_fail(SmtpErrorKind::Response, smtp_text::too_many_challenges);
     const auto prompt = decode_base64_strict(reply->lines.empty() ? std::string{} : reply->lines.front());
-    std::string answer;
-    if (prompt && one_of(user_prompts, *prompt)) answer = encode_base64(settings.user);
-    else if (prompt && one_of(password_prompts, *prompt)) answer = encode_base64(settings.password);
+    WipedText answer;
+    if (prompt && one_of(user_prompts, *prompt)) answer.text = encode_base64(settings.user);
+    else if (prompt && one_of(password_prompts, *prompt)) answer.text = encode_base64(settings.password.text);
     else return smtp_fail(SmtpErrorKind::Client, smtp_text::unrecognized_challenge);
-    reply = require_positive(session.command(answer));
+    reply = require_positive(session.command(answer.text));
   }
   return reply;
 }

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "wipe_text.hpp"
+
 namespace tolvard {
 
 namespace {
@@ -30,9 +32,12 @@ SmtpResult<void> SmtpSession::write(std::string_view bytes) { return stream_->wr
 SmtpResult<SmtpReply> SmtpSession::command(std::string_view line) {
   if (line.find_first_of("\r\n") != std::string_view::npos)
     return smtp_fail(SmtpErrorKind::Client, smtp_text::not_single_line);
-  std::string out(line);
-  out += "\r\n";
-  if (auto w = write(out); !w) return std::unexpected(w.error());
+  // One buffer of the exact size, wiped once written: AUTH lines carry the
+  // password.
+  WipedText out;
+  out.text.reserve(line.size() + 2);
+  out.text.append(line).append("\r\n");
+  if (auto w = write(out.text); !w) return std::unexpected(w.error());
   return read_reply();
 }
 

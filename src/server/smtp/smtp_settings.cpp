@@ -28,7 +28,7 @@ Result<SmtpSettings> config_error(const std::string& tls_text) {
 Result<SmtpSettings> smtp_transport_for(const AccountConfig& account, const std::string& password) {
   SmtpSettings s;
   s.user = account.address;
-  s.password = password;
+  s.password.text = password;
   s.port = account.smtp_port;
   s.tls_mode = account.smtp_port == 465 ? SmtpTlsMode::ImplicitTls : SmtpTlsMode::StartTlsRequired;
   s.host = account.smtp_host;

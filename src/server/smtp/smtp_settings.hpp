@@ -6,6 +6,7 @@
 
 #include "net/tls_context.hpp"
 #include "records.hpp"
+#include "wipe_text.hpp"
 #include "result.hpp"
 
 namespace tolvard {
@@ -17,7 +18,7 @@ struct SmtpSettings {
   std::uint16_t port = 0;
   SmtpTlsMode tls_mode = SmtpTlsMode::StartTlsRequired;
   std::string user;
-  std::string password;
+  WipedText password;  // wiped when the settings end
   std::string hello_name = "[127.0.0.1]";
   std::chrono::milliseconds timeout = std::chrono::seconds(60);
   net::TlsContext tls;  // TLS 1.2+, system trust store, host check

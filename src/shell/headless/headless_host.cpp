@@ -9,6 +9,7 @@
 
 #include "bridge_script.hpp"
 #include "json/json_text_reader.hpp"
+#include "wipe_text.hpp"
 
 namespace tolvard::headless {
 namespace {
@@ -249,6 +250,7 @@ void HeadlessHost::handle_command(SoupServerMessage* msg, std::string_view name)
     if (!parsed) return respond(msg, 400, "text/plain; charset=utf-8", parsed.error());
     args = CommandArgs(std::move(*parsed));
   }
+  wipe_text(text);  // it may carry a password (add_account)
 
   auto pending = std::make_shared<PendingReply>(PendingReply{g_object_ref(msg)});
   pending->handler = g_signal_connect_data(

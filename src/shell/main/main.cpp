@@ -103,8 +103,8 @@ void start_client(GtkApplication* application, Client& client) {
   config.website_data_dir = website_folder(g_get_user_data_dir());
   config.website_cache_dir = website_folder(g_get_user_cache_dir());
   config.pages = find_page_file;
-  config.dispatch = [&client](const std::string& name, const JsonValue& args, CommandReply reply) {
-    return dispatch_command(*client.app, name, CommandArgs(args), std::move(reply));
+  config.dispatch = [&client](const std::string& name, JsonValue args, CommandReply reply) {
+    return dispatch_command(*client.app, name, CommandArgs(std::move(args)), std::move(reply));
   };
   // CloseToTray starts on, also for a close that would come before set-up.
   config.close_to_tray = [&client] {

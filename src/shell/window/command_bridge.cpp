@@ -8,6 +8,7 @@
 #include "desktop_notifier.hpp"
 #include "json/json_text_reader.hpp"
 #include "navigation_policy.hpp"
+#include "wipe_text.hpp"
 
 namespace tolvard::shell {
 namespace {
@@ -95,8 +96,10 @@ void handle_message(BridgeState& state, const std::string& text, const CommandRe
   if (kind == "notification") return handle_notification(*message, reply);
   if (kind != "invoke") return reply(fail(fmt::format("unknown bridge message {}", kind)));
   std::string command = text_member(*message, "command");
-  const JsonValue* args = member(*message, "args");
-  if (!state.dispatch(command, args ? *args : JsonValue::object(), reply))
+  JsonValue args = JsonValue::object();
+  JsonValue& invoke = (*parsed)["message"];  // an object: its kind was read
+  if (auto it = invoke.find("args"); it != invoke.end()) args = std::move(*it);
+  if (!state.dispatch(command, std::move(args), reply))
     reply(fail(fmt::format("Command {} not found", command)));
 }
 
@@ -112,10 +115,13 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     webkit_script_message_reply_return_error_message(reply, "the bridge message is not text");
     return TRUE;
   }
+  // The text may carry a password (add_account): no copy outlives the call.
   char* text = jsc_value_to_string(value);
   std::string message(text);
+  explicit_bzero(text, message.size());
   g_free(text);
   handle_message(state, message, reply_on_main_loop(reply, value));
+  wipe_text(message);
   return TRUE;
 }
 

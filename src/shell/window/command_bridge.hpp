@@ -17,8 +17,9 @@ namespace tolvard::shell {
 // promise rejects with. May be called from any thread, exactly once.
 using CommandReply = std::function<void(Result<std::string>)>;
 
-// Hands a command to the application; false when no command has that name.
-using CommandDispatch = std::function<bool(const std::string& name, const JsonValue& args, CommandReply reply)>;
+// Hands a command and its arguments (moved on, not copied: they may hold a
+// password) to the application; false when no command has that name.
+using CommandDispatch = std::function<bool(const std::string& name, JsonValue args, CommandReply reply)>;
 
 // Registers the handler and the two bridge scripts on the view's content
 // manager. `dispatch` stays valid as long as the view.

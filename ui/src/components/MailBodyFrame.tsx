@@ -12,15 +12,22 @@ export function MailBodyFrame({ html, mailId }: { html: string; mailId: string }
   const allowed = loadRemote || allowedFor === mailId;
   const blocked = !allowed && hasRemoteContent(html);
 
+  // The body's whole height (its images are in: load waits for them), plus
+  // a horizontal scroll bar's when the mail is wider than the frame.
   const fit = () => {
-    const body = frame.current?.contentDocument?.body;
-    if (body) setHeight(Math.max(120, body.scrollHeight + 8));
+    const el = frame.current;
+    const doc = el?.contentDocument;
+    if (!el || !doc?.body) return;
+    const scrollBar = Math.max(0, el.clientHeight - doc.documentElement.clientHeight);
+    setHeight(Math.max(120, Math.ceil(doc.body.getBoundingClientRect().height) + scrollBar));
   };
 
   useEffect(() => {
     const el = frame.current;
     if (!el || typeof ResizeObserver === 'undefined') return;
     let lastWidth = el.clientWidth;
+    // Only a new width reflows the mail: its height follows the frame's
+    // only in mails sized to the window, which must not grow without end.
     const ro = new ResizeObserver(() => {
       if (el.clientWidth !== lastWidth) {
         lastWidth = el.clientWidth;

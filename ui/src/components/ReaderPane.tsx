@@ -99,6 +99,7 @@ function MailView({ mail, reading }: { mail: UiMail; reading: boolean }) {
     }
   };
   const drafts = mail.folder === 'drafts';
+  const recipients = `收件人：${mail.to || '（无）'}${mail.cc !== '' ? `　抄送：${mail.cc}` : ''}`;
   return (
     <article className={`fade-in px-8 py-6 ${reading ? 'mx-auto w-full max-w-4xl' : ''}`}>
       <h1 className="selectable mb-4 text-xl font-semibold break-words" title={mail.subject}>
@@ -106,14 +107,17 @@ function MailView({ mail, reading }: { mail: UiMail; reading: boolean }) {
       </h1>
       <div className="mb-4 flex items-start gap-3">
         <Avatar name={mail.fromName} color={accountColor(mail.fromName)} size={44} />
-        <div className="selectable min-w-0 flex-1">
-          <div className="truncate">
+        {/* Long addresses wrap; a very long recipients list is cut after
+            three lines and shown whole on hover. */}
+        <div className="selectable min-w-0 flex-1 break-words">
+          <div>
             <span className="font-medium">{mail.fromName}</span>{' '}
-            <span className="text-muted">&lt;{mail.fromAddress}&gt;</span>
+            <span className="text-muted" title={mail.fromAddress}>
+              &lt;{mail.fromAddress}&gt;
+            </span>
           </div>
-          <div className="truncate text-sm text-muted">
-            收件人：{mail.to || '（无）'}
-            {mail.cc !== '' && `　抄送：${mail.cc}`}
+          <div className="line-clamp-3 text-sm text-muted" title={recipients}>
+            {recipients}
           </div>
         </div>
         <div className="shrink-0 text-sm text-muted">

@@ -1,6 +1,7 @@
 import { Layers, Menu, Moon, Plus, Settings as SettingsIcon, SquarePen, Sun } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { buildComposeInit } from '../compose/composeInit';
+import { useSystemDark } from '../hooks/useSystemDark';
 import { useStore } from '../lib/createStore';
 import { FOLDERS } from '../lib/constants';
 import { mailStore } from '../state/mailStore';
@@ -22,16 +23,19 @@ function openNewCompose() {
   s.openCompose(buildComposeInit('new', account, settingsStore.getState().signatures[account.id] ?? ''));
 }
 
+// Names and does the opposite of what is shown, also under "跟随系统",
+// which a click leaves.
 function ThemeButton({ rail }: { rail: boolean }) {
   const theme = useStore(settingsStore, (s) => s.theme);
-  const dark = theme === 'dark';
+  const systemDark = useSystemDark();
+  const dark = theme === 'dark' || (theme === 'system' && systemDark);
   const title = dark ? '切换到浅色' : '切换到深色';
   const Icon = dark ? Sun : Moon;
   return (
     <button
       title={title}
       aria-label={title}
-      className={`flex items-center justify-center rounded-lg text-muted hover:bg-hover hover:text-ink ${rail ? 'h-10 w-10' : 'h-9 w-9'}`}
+      className={`flex shrink-0 items-center justify-center rounded-lg text-muted hover:bg-hover hover:text-ink ${rail ? 'h-10 w-10' : 'h-9 w-9'}`}
       onClick={() => settingsStore.getState().set({ theme: dark ? 'light' : 'dark' })}
     >
       <Icon size={18} />
@@ -110,7 +114,8 @@ export function Sidebar({ width }: { width: number }) {
 
   return (
     <nav className="flex shrink-0 flex-col overflow-hidden border-r border-line bg-sidebar" style={{ width }}>
-      <div className="flex min-h-0 flex-1 flex-col gap-1 overflow-y-auto p-3">
+      {/* At a low window the entries keep their height and the list scrolls. */}
+      <div className="flex min-h-0 flex-1 flex-col gap-1 overflow-y-auto p-3 *:shrink-0">
         <button
           title="收起导航栏（Ctrl+B）"
           aria-label="收起导航栏（Ctrl+B）"

@@ -12,8 +12,11 @@ export function frameCsp(allowRemote: boolean): string {
   return `default-src 'none'; img-src ${img}; style-src 'unsafe-inline'; font-src data:;`;
 }
 
+// The body contains its children's margins and floats (flow-root), so its
+// height is the whole content's, which the frame takes; the frame itself
+// never scrolls, and is light like the mail it shows.
 const FRAME_STYLE =
-  'html,body{margin:0;padding:0}' +
+  'html{color-scheme:light;overflow-y:hidden}html,body{margin:0;padding:0}body{display:flow-root}' +
   "body{font-size:14px;line-height:1.7;font-family:'Segoe UI','Microsoft YaHei UI','Noto Sans CJK SC',sans-serif;" +
   'color:#1b2430;word-break:break-word}' +
   'img{max-width:100%;height:auto}table{max-width:100%}a{color:#1e6fff;pointer-events:none}';

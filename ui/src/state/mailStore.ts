@@ -165,10 +165,12 @@ export const mailStore = createStore<MailState>((set, get) => {
       const folder = syncFolderOf(s.folder);
       const ids = scopeAccountIds(s);
       set({ syncing: true, error: null });
+      let current = '';
       try {
         let total = 0;
         const fresh: UiMail[] = [];
         for (const id of ids) {
+          current = id;
           const reply = toUiMails(
             await invoke<MailItem[]>('fetch_folder', { accountId: id, folder, limit: 100 }),
             id,
@@ -186,7 +188,8 @@ export const mailStore = createStore<MailState>((set, get) => {
           void notifyNewMail(fresh);
         }
       } catch (e) {
-        set({ error: errorText(e) });
+        // An account removed meanwhile fails with "账号不存在": nothing to show.
+        if (hasAccount(current)) set({ error: errorText(e) });
       } finally {
         set({ syncing: false });
       }
@@ -208,6 +211,11 @@ export const mailStore = createStore<MailState>((set, get) => {
         accountId: s.accountId === id ? (accounts[0]?.id ?? '') : s.accountId,
         addAccountOpen: accounts.length === 0,
       }));
+      // Without accounts the window is as at a first start: only the
+      // add-account dialog, no banner, no search or selection left over.
+      if (accounts.length === 0) {
+        set({ settingsOpen: false, error: null, query: '', searchResults: null, selectedId: null, focused: false, lastSync: '' });
+      }
     },
 
     setAccount: (accountId) => changeView({ accountId }),
