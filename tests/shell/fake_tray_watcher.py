@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 # A StatusNotifierWatcher for the tests: owns org.kde.StatusNotifierWatcher,
 # accepts item registrations, drops items whose bus name goes away, and
-# reports a registered host when started with "host".
+# reports a registered host when started with "host". SIGUSR1 makes the
+# host go away (the panel ends, its watcher stays).
 # Usage: fake_tray_watcher.py READY_FILE [host|nohost]
+import signal
 import sys
 
 from gi.repository import Gio, GLib
@@ -20,7 +22,7 @@ XML = """<node><interface name="org.kde.StatusNotifierWatcher">
 </interface></node>"""
 
 ready_file = sys.argv[1]
-has_host = len(sys.argv) < 3 or sys.argv[2] == "host"
+has_host = [len(sys.argv) < 3 or sys.argv[2] == "host"]
 items = []
 watches = {}
 conn_ref = []
@@ -56,7 +58,7 @@ def on_get(conn, sender, path, iface, prop):
     if prop == "RegisteredStatusNotifierItems":
         return GLib.Variant("as", items)
     if prop == "IsStatusNotifierHostRegistered":
-        return GLib.Variant("b", has_host)
+        return GLib.Variant("b", has_host[0])
     return GLib.Variant("i", 0)
 
 
@@ -70,6 +72,13 @@ def on_name(conn, name):
     open(ready_file, "w").close()
 
 
+def host_leaves():
+    has_host[0] = False
+    emit("StatusNotifierHostUnregistered", None)
+    return GLib.SOURCE_CONTINUE
+
+
+GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGUSR1, host_leaves)
 Gio.bus_own_name(Gio.BusType.SESSION, "org.kde.StatusNotifierWatcher", Gio.BusNameOwnerFlags.NONE,
                  on_bus, on_name, lambda *a: sys.exit(1))
 GLib.MainLoop().run()

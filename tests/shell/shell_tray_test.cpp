@@ -3,6 +3,7 @@
 // a left click, "show" and "quit".
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "child_process.hpp"
 #include "tray_host.hpp"
@@ -18,14 +19,14 @@ class Tray : public ::testing::Test {
  protected:
   std::unique_ptr<ChildProcess> start_client() {
     std::string root = make_folder("user");
-    return std::make_unique<ChildProcess>(std::vector<std::string>{client_binary()}, test_root() + "/client.log",
-                                          std::map<std::string, std::string>{{"XDG_DATA_HOME", root + "/data"},
-                                                                             {"XDG_CACHE_HOME", root + "/cache"}});
+    env_ = {{"XDG_DATA_HOME", root + "/data"}, {"XDG_CACHE_HOME", root + "/cache"}};
+    return std::make_unique<ChildProcess>(std::vector<std::string>{client_binary()}, test_root() + "/client.log", env_);
   }
   std::unique_ptr<ChildProcess> start_watcher(bool host = true) { return start_tray_watcher(host); }
   std::string registered_item() { return tray_.registered_item(); }
 
   TrayHost tray_;
+  std::map<std::string, std::string> env_;
 };
 
 bool window_mapped(X11Display& x, int pid) {
@@ -148,4 +149,53 @@ TEST_F(Tray, WatcherWithoutHostMinimisesInsteadOfHiding) {
   std::this_thread::sleep_for(1s);
   EXPECT_TRUE(client->running());
   EXPECT_TRUE(window_mapped(x, client->pid()));
+}
+
+// The panel goes while the window is hidden in the tray: the window comes
+// back (minimised, as without a tray), whether the whole watcher ends or
+// only its host leaves.
+TEST_F(Tray, HiddenWindowComesBackWhenTheTrayGoes) {
+  for (bool whole_watcher : {true, false}) {
+    SCOPED_TRACE(whole_watcher ? "watcher ends" : "host leaves");
+    ChildProcess wm({"/usr/bin/openbox"}, test_root() + "/openbox.log");
+    auto w = start_watcher();
+    auto client = start_client();
+    ASSERT_FALSE(registered_item().empty());
+    X11Display x;
+    std::optional<WindowFacts> facts;
+    auto state_is = [&](int state) { return (facts = x.find("Tolvard Mail", client->pid())) && facts->wm_state == state; };
+    ASSERT_TRUE(eventually([&] { return state_is(1); }));
+    x.request_close(facts->id);
+    ASSERT_TRUE(eventually([&] { return state_is(0); }));  // hidden in the tray
+    if (whole_watcher)
+      w.reset();
+    else
+      kill(w->pid(), SIGUSR1);
+    EXPECT_TRUE(eventually([&] { return state_is(3); }));  // minimised: in the task bar
+    EXPECT_TRUE(client->running());
+    // From now on a close minimises, since nothing could show a hidden window.
+    x.request_close(facts->id);
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(state_is(3));
+  }
+}
+
+TEST_F(Tray, ASecondStartShowsTheHiddenWindowAndEnds) {
+  auto w = start_watcher();
+  auto client = start_client();
+  ASSERT_FALSE(registered_item().empty());
+  X11Display x;
+  ASSERT_TRUE(eventually([&] { return window_mapped(x, client->pid()); }));
+  x.request_close(x.find("Tolvard Mail", client->pid())->id);
+  ASSERT_TRUE(eventually([&] { return !window_mapped(x, client->pid()); }));
+
+  ChildProcess second({client_binary()}, test_root() + "/second.log", env_);
+  EXPECT_EQ(second.wait_exit(20s), 0);
+  EXPECT_TRUE(eventually([&] { return window_mapped(x, client->pid()); }));
+  EXPECT_FALSE(x.find("Tolvard Mail", second.pid()));
+  GVariant* items = tray_.property("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                   "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems");
+  ASSERT_TRUE(items);
+  EXPECT_EQ(g_variant_n_children(items), 1u);  // still the one icon
+  g_variant_unref(items);
 }

@@ -62,6 +62,27 @@ TEST(Window, CloseWithoutTrayHostMinimisesUnderAWindowManager) {
   EXPECT_TRUE(client.running());
 }
 
+// One client per user session: a second start raises the running window
+// and ends, leaving one window and one set of watchers.
+TEST(StartUp, ASecondStartRaisesTheRunningWindowAndEnds) {
+  ChildProcess wm({"/usr/bin/openbox"}, test_root() + "/openbox.log");
+  auto env = fresh_folders();
+  ChildProcess first({client_binary()}, test_root() + "/client.log", env);
+  X11Display x;
+  std::optional<WindowFacts> w;
+  auto state_is = [&](int state) { return (w = x.find("Tolvard Mail", first.pid())) && w->wm_state == state; };
+  ASSERT_TRUE(eventually([&] { return state_is(1); }));
+  x.minimise(w->id);
+  ASSERT_TRUE(eventually([&] { return state_is(3); }));
+
+  ChildProcess second({client_binary()}, test_root() + "/second.log", env);
+  EXPECT_EQ(second.wait_exit(20s), 0);
+  EXPECT_TRUE(eventually([&] { return state_is(1) && w->mapped; }));
+  EXPECT_TRUE(eventually([&] { return x.active_window() == w->id; }));  // and focused
+  EXPECT_FALSE(x.find("Tolvard Mail", second.pid()));
+  EXPECT_TRUE(first.running());
+}
+
 TEST(StartUp, WithoutDisplayItEndsWithTheBuildFailure) {
   std::string log = test_root() + "/nodisplay.log";
   auto env = fresh_folders();
@@ -116,4 +137,5 @@ TEST(StartUp, WebDriverGetsNoSessionWithoutTheAutomationFlag) {
   }
   kill(w->pid, SIGTERM);
   driver.terminate();  // ends the waiting request
+  EXPECT_TRUE(eventually([] { return !client_on_bus(); }));  // the driver's child is no child of ours
 }

@@ -81,6 +81,13 @@ Result<StatusNotifierItem*> StatusNotifierItem::build(TrayHandlers handlers) {
   return item;
 }
 
+template <class F>
+void StatusNotifierItem::update(F change) {
+  bool was_visible = visible();
+  change(*this);
+  if (was_visible && !visible() && handlers_.gone) handlers_.gone();
+}
+
 void StatusNotifierItem::on_method_call(GDBusConnection*, const char*, const char*, const char*, const char* method,
                                         GVariant*, GDBusMethodInvocation* invocation, gpointer self) {
   auto* item = static_cast<StatusNotifierItem*>(self);
@@ -120,10 +127,11 @@ void StatusNotifierItem::on_watcher_appeared(GDBusConnection*, const char*, cons
 }
 
 void StatusNotifierItem::on_watcher_vanished(GDBusConnection*, const char*, gpointer self) {
-  auto* item = static_cast<StatusNotifierItem*>(self);
-  item->watcher_present_ = false;
-  item->registered_ = false;
-  item->host_present_ = false;
+  static_cast<StatusNotifierItem*>(self)->update([](StatusNotifierItem& item) {
+    item.watcher_present_ = false;
+    item.registered_ = false;
+    item.host_present_ = false;
+  });
 }
 
 void StatusNotifierItem::try_register() {
@@ -150,7 +158,10 @@ void StatusNotifierItem::on_host_property(GObject* source, GAsyncResult* result,
   if (!reply) return;
   GVariant* value = nullptr;
   g_variant_get(reply, "(v)", &value);
-  if (g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN)) item->host_present_ = g_variant_get_boolean(value);
+  if (g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN)) {
+    bool host = g_variant_get_boolean(value);
+    item->update([host](StatusNotifierItem& i) { i.host_present_ = host; });
+  }
   g_variant_unref(value);
   g_variant_unref(reply);
 }
@@ -159,7 +170,8 @@ void StatusNotifierItem::on_watcher_signal(GDBusConnection*, const char*, const 
                                            const char* signal, GVariant*, gpointer self) {
   auto* item = static_cast<StatusNotifierItem*>(self);
   if (std::strcmp(signal, "StatusNotifierHostRegistered") == 0) item->host_present_ = true;
-  if (std::strcmp(signal, "StatusNotifierHostUnregistered") == 0) item->host_present_ = false;
+  if (std::strcmp(signal, "StatusNotifierHostUnregistered") == 0)
+    item->update([](StatusNotifierItem& i) { i.host_present_ = false; });
 }
 
 }  // namespace tolvard::shell

@@ -15,6 +15,7 @@ namespace tolvard::shell {
 struct TrayHandlers {
   std::function<void()> activate;                      // a left click
   std::function<void(std::string_view item_id)> menu;  // "show" or "quit"
+  std::function<void()> gone;                          // the icon left the screen
 };
 
 class StatusNotifierItem {
@@ -41,6 +42,9 @@ class StatusNotifierItem {
   static void on_watcher_signal(GDBusConnection*, const char* sender, const char* path, const char* iface,
                                 const char* signal, GVariant* params, gpointer self);
   void try_register();
+  // Runs `change` on the flags and tells the handler when the icon went away.
+  template <class F>
+  void update(F change);
 
   TrayHandlers handlers_;
   GDBusConnection* bus_ = nullptr;

@@ -4,15 +4,13 @@
 
 #include "desktop_notifier.hpp"
 #include "navigation_policy.hpp"
+#include "rendering_environment.hpp"
 
 namespace tolvard::shell {
 namespace {
 
 WebKitWebContext* make_context(const WindowConfig& config) {
-  // Compositing is off outside automation (see make_settings), so WebKit's
-  // DMA-BUF renderer would have nothing to show; setting it up costs the
-  // window's process about 6 MiB. A value the user set stays.
-  if (!config.automation) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  set_web_process_environment(config.automation);
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", config.website_data_dir.c_str(), "base-cache-directory",
       config.website_cache_dir.c_str(), nullptr);
@@ -133,6 +131,7 @@ MainWindow::MainWindow(WindowConfig config) : config_(std::move(config)) {
   }
 
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  if (config_.application) gtk_window_set_application(window_, config_.application);
   gtk_widget_set_name(GTK_WIDGET(window_), label);
   gtk_window_set_role(window_, label);
   gtk_window_set_title(window_, title);
@@ -146,18 +145,27 @@ MainWindow::MainWindow(WindowConfig config) : config_(std::move(config)) {
   // Ending a WebDriver session closes the view, and with it the window.
   if (config_.automation) g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
-  g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_grab_focus(GTK_WIDGET(view_));
-  gtk_widget_show_all(GTK_WIDGET(window_));
 }
 
-void MainWindow::load_page() { webkit_web_view_load_uri(view_, std::string(app_entry_uri).c_str()); }
+void MainWindow::load_page() {
+  // The load starts WebKit's network and web processes: they start up while
+  // the window maps, instead of after it.
+  webkit_web_view_load_uri(view_, std::string(app_entry_uri).c_str());
+  gtk_widget_show_all(GTK_WIDGET(window_));
+}
 
 void MainWindow::show_main_window() {
   gtk_widget_show(GTK_WIDGET(window_));
   gtk_window_deiconify(window_);
   gtk_widget_grab_focus(GTK_WIDGET(view_));
   gtk_window_present(window_);
+}
+
+void MainWindow::keep_reachable() {
+  if (gtk_widget_get_visible(GTK_WIDGET(window_))) return;
+  gtk_window_iconify(window_);  // takes effect as the window maps
+  gtk_widget_show(GTK_WIDGET(window_));
 }
 
 void MainWindow::emit(std::string_view event, std::string_view payload_json) {

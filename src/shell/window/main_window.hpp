@@ -14,6 +14,8 @@
 namespace tolvard::shell {
 
 struct WindowConfig {
+  // The window belongs to it; the application ends when the window is destroyed.
+  GtkApplication* application = nullptr;
   std::string website_data_dir;   // persistent local storage lives here
   std::string website_cache_dir;
   PageLookup pages;
@@ -35,9 +37,13 @@ class MainWindow {
   static constexpr const char* label = "main";
   static constexpr const char* title = "Tolvard Mail";
 
+  // Starts loading the page, then shows the window.
   void load_page();
   // Shows, de-minimises and focuses; each step is asked for whatever the others did.
   void show_main_window();
+  // The tray icon is gone: a hidden window is put back as a minimised one,
+  // as a close does when there is no tray.
+  void keep_reachable();
   void emit(std::string_view event, std::string_view payload_json);
 
   GtkWindow* window() const { return window_; }

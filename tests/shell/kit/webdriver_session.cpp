@@ -1,5 +1,6 @@
 #include "webdriver_session.hpp"
 
+#include <gio/gio.h>
 #include <glib.h>
 
 #include <stdexcept>
@@ -25,6 +26,21 @@ lab::HttpResponse http(int port, const std::string& method, const std::string& p
 
 std::string client_binary() { return TOLVARD_MAIL_BIN; }
 std::string tests_dir() { return TOLVARD_SHELL_TESTS_DIR; }
+
+bool client_on_bus() {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return false;
+  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "NameHasOwner",
+                                                g_variant_new("(s)", "com.tolvard.mail"), G_VARIANT_TYPE("(b)"),
+                                                G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+  g_object_unref(bus);
+  if (!reply) return false;
+  gboolean owned = FALSE;
+  g_variant_get(reply, "(b)", &owned);
+  g_variant_unref(reply);
+  return owned;
+}
 
 WebDriverSession::WebDriverSession(const std::map<std::string, std::string>& env, const std::string& status_file) {
   std::map<std::string, std::string> driver_env = env;
@@ -162,6 +178,7 @@ void WebDriverSession::end() {
   std::string id = session_;
   session_.clear();
   http(port_, "DELETE", "/session/" + id);
+  eventually([] { return !client_on_bus(); }, std::chrono::seconds(10));
 }
 
 }  // namespace tolvard::testkit

@@ -39,7 +39,9 @@ class WebDriverSession {
   void leave_frame();
   // Waits until the page's bridge and document are ready.
   void wait_for_page();
-  void end();  // deletes the session: the client's window closes
+  // Deletes the session: the client's window closes. Returns once the
+  // client is gone from the bus, so that the next start is a first one.
+  void end();
 
  private:
   JsonValue command(const std::string& method, const std::string& path, const JsonValue& body);
@@ -50,6 +52,8 @@ class WebDriverSession {
 };
 
 std::string client_binary();
+// Whether a client holds its one-per-session name on the test's bus.
+bool client_on_bus();
 std::string tests_dir();
 
 }  // namespace tolvard::testkit

@@ -127,4 +127,32 @@ void X11Display::minimise(unsigned long window) {
   XFlush(d);
 }
 
+unsigned long X11Display::active_window() {
+  Display* d = dpy(display_);
+  Atom atom = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char* data = nullptr;
+  unsigned long active = 0;
+  if (XGetWindowProperty(d, DefaultRootWindow(d), atom, 0, 1, False, XA_WINDOW, &type, &format, &n, &after, &data) ==
+          Success &&
+      data) {
+    if (n > 0) active = *reinterpret_cast<unsigned long*>(data);
+    XFree(data);
+  }
+  return active;
+}
+
+std::uint64_t X11Display::picture_hash(unsigned long window, int x, int y, int width, int height) {
+  XImage* image = XGetImage(dpy(display_), window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                            AllPlanes, ZPixmap);
+  if (!image) return 0;
+  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
+  for (int row = 0; row < height; ++row)
+    for (int col = 0; col < width; ++col) hash = (hash ^ XGetPixel(image, col, row)) * 1099511628211ull;
+  XDestroyImage(image);
+  return hash;
+}
+
 }  // namespace tolvard::testkit

@@ -1,5 +1,6 @@
 #pragma once
 // Looks at the client's top-level window the way a window manager would.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,11 @@ class X11Display {
   void request_close(unsigned long window);
   // Asks the window manager to minimise it (ICCCM WM_CHANGE_STATE).
   void minimise(unsigned long window);
+  // The window manager's focused window (_NET_ACTIVE_WINDOW), 0 when none.
+  unsigned long active_window();
+  // A hash of the pixels of a rectangle of the window as shown (0 when it
+  // cannot be read): equal hashes mean the same picture.
+  std::uint64_t picture_hash(unsigned long window, int x, int y, int width, int height);
 
  private:
   void* display_;
