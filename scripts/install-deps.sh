@@ -27,19 +27,27 @@ packages=(
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
+# Unpacks Debian packages into a folder without installing them. The package
+# lists are fetched first when they are missing or stale. Checked step by
+# step: it runs where `set -e` does not apply (the right side of `||`).
+unpack_debs() {
+  local dir=$1 tmp deb
+  shift
+  tmp=$(mktemp -d) && chmod 777 "$tmp" || return 1  # apt's download sandbox user writes here
+  (cd "$tmp" && apt-get download "$@") ||
+    { as_root apt-get update -q && (cd "$tmp" && apt-get download "$@"); } ||
+    { echo "install-deps: cannot download $*" >&2; exit 1; }
+  as_root mkdir -p "$dir" || exit 1
+  for deb in "$tmp"/*.deb; do as_root dpkg-deb -x "$deb" "$dir" || exit 1; done
+  rm -rf "$tmp"
+}
+
 # Exim 4, the tests' second MTA. Installing it would remove Postfix (both
 # provide mail-transport-agent), so its packages are unpacked into a folder
 # of their own and the tests run the binary from there.
 exim_root=/opt/tolvard-lab/exim4
 install_exim() {
-  [ -x "$exim_root/usr/sbin/exim4" ] || {
-    local tmp
-    tmp=$(mktemp -d)
-    (cd "$tmp" && chmod 777 . && apt-get download exim4-daemon-light exim4-base)
-    as_root mkdir -p "$exim_root"
-    for deb in "$tmp"/*.deb; do as_root dpkg-deb -x "$deb" "$exim_root"; done
-    rm -rf "$tmp"
-  }
+  [ -x "$exim_root/usr/sbin/exim4" ] || unpack_debs "$exim_root" exim4-daemon-light exim4-base
   # The binary has this user name compiled in.
   getent passwd Debian-exim >/dev/null ||
     as_root useradd --system --user-group --no-create-home --home-dir /nonexistent \
@@ -50,13 +58,7 @@ install_exim() {
 # (both provide imap-server): it is unpacked where the tests look for it.
 cyrus_imapd_dir=/opt/tolvard-lab/cyrus-imapd
 unpack_cyrus_imapd() {
-  [ -x "$cyrus_imapd_dir/usr/lib/cyrus/bin/imapd" ] && return 0
-  local tmp
-  tmp=$(mktemp -d)
-  (cd "$tmp" && chmod 777 . && apt-get download cyrus-imapd)
-  as_root mkdir -p "$cyrus_imapd_dir"
-  as_root dpkg-deb -x "$tmp"/cyrus-imapd_*.deb "$cyrus_imapd_dir"
-  rm -rf "$tmp"
+  [ -x "$cyrus_imapd_dir/usr/lib/cyrus/bin/imapd" ] || unpack_debs "$cyrus_imapd_dir" cyrus-imapd
 }
 
 missing=()
