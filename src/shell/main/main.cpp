@@ -89,6 +89,7 @@ void handle_tray_menu_event(GApplication* application, MainWindow* window, std::
 // What the first (primary) instance runs; built on its first activation.
 struct Client {
   bool automation = false;
+  bool toolkit_switch = false;  // set_toolkit_environment() set GDK's switch
   std::unique_ptr<App> app;
   StatusNotifierItem* tray = nullptr;
   MainWindow* window = nullptr;
@@ -114,6 +115,9 @@ void start_client(GtkApplication* application, Client& client) {
   config.automation = client.automation;
   MainWindow* window = client.window = new MainWindow(std::move(config));  // lives until the process ends
   window->load_page();
+  // The page's processes have started and kept the switch; programs the
+  // client opens later (a browser for a link) must not inherit it.
+  forget_toolkit_environment(client.toolkit_switch);
 
   SetupOptions options;
   options.emit = window_event_sink(window);
@@ -158,7 +162,6 @@ int main(int argc, char** argv) {
     const char* display = g_getenv("DISPLAY");
     return fatal(std::string("启动 Tolvard Mail 失败: cannot open display: ") + (display ? display : ""));
   }
-  forget_toolkit_environment(toolkit_switch);
   GList* icons = app_icon_list();
   gtk_window_set_default_icon_list(icons);
   g_list_free_full(icons, g_object_unref);
@@ -170,6 +173,7 @@ int main(int argc, char** argv) {
   GtkApplication* application = gtk_application_new(std::string(app_identifier).c_str(), G_APPLICATION_DEFAULT_FLAGS);
   Client client;
   client.automation = automation;
+  client.toolkit_switch = toolkit_switch;
   g_signal_connect(application, "activate", G_CALLBACK(on_activate), &client);
   // The program takes no arguments beyond its flag; the rest are ignored.
   int status = g_application_run(G_APPLICATION(application), 1, argv);

@@ -6,8 +6,9 @@ namespace tolvard::shell {
 
 bool set_toolkit_environment(bool automation) {
   // GDK probes GLX as the display opens, only to choose a visual for GL
-  // drawing; that loads the GL driver (with Mesa also LLVM) at start. A
-  // value the user set stays.
+  // drawing; that loads the GL driver (with Mesa also LLVM) at start, in the
+  // window's process and again in the web process. A value the user set
+  // stays.
   if (automation || g_getenv("GDK_GL")) return false;
   g_setenv("GDK_GL", "disable", TRUE);
   return true;

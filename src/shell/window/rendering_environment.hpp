@@ -8,7 +8,8 @@ namespace tolvard::shell {
 // window uses when compositing is off (all but automated runs). Returns
 // whether it set the switch, for forget_toolkit_environment().
 bool set_toolkit_environment(bool automation);
-// After gtk_init: the switch is not handed on to the WebKit processes.
+// Once the page's processes have started (they skip the same GL probe):
+// the switch is not handed on to other programs.
 void forget_toolkit_environment(bool was_set);
 
 // Before the first web process starts: the settings it inherits.
