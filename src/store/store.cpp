@@ -33,6 +33,7 @@ Result<std::unique_ptr<Store>> Store::open(const std::filesystem::path& file) {
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 5000);
+  store->checkpoints_.install(db);
   if (auto r = exec_sql(db, sql::page_cache); !r) return fail(r.error());
   if (auto r = run_schema(db); !r) return fail(r.error());
   return store;

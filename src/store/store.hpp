@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include "result.hpp"
+#include "wal_checkpoints.hpp"
 
 namespace tolvard {
 
@@ -33,6 +34,7 @@ class Store {
  private:
   explicit Store(sqlite3* db) : db_(db) {}
   std::mutex mutex_;
+  WalCheckpoints checkpoints_;
   sqlite3* db_;
 };
 
