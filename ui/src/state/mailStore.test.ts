@@ -50,6 +50,19 @@ describe('init', () => {
       { accountId: 'a@x.com', folder: 'inbox', limit: 100 },
     ]);
   });
+
+  it('goes on from the cache load begun before the first render, asking for it once', async () => {
+    bridge.on('list_accounts', () => [account('a@x.com')]);
+    bridge.on('cached_folder', () => [item(1)]);
+    bridge.on('fetch_folder', () => [item(1), item(2)]);
+    await st().preloadCache();
+    expect(st().mails.map((m) => m.id)).toEqual(['a@x.com|inbox|1']);
+    await st().init();
+    expect(bridge.commands()).toEqual(['list_accounts', 'cached_folder', 'fetch_folder']);
+    expect(st().mails).toHaveLength(2);
+    await st().init();
+    expect(bridge.commands().filter((c) => c === 'list_accounts')).toHaveLength(2);
+  });
 });
 
 describe('sync', () => {

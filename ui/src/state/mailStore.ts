@@ -40,6 +40,8 @@ export interface MailFields {
 }
 
 export interface MailActions {
+  /** Accounts and their cached inboxes, asked for before the first render; init() then goes on from them. */
+  preloadCache(): Promise<void>;
   init(): Promise<void>;
   sync(opts?: { notify?: boolean }): Promise<void>;
   addAccount(config: AccountConfig, password: string): Promise<void>;
@@ -115,6 +117,20 @@ export const mailStore = createStore<MailState>((set, get) => {
     await get().sync();
   }
 
+  async function loadCachedInboxes(): Promise<UiAccount[]> {
+    const accounts = await listAccounts();
+    set({ accounts, accountId: accounts[0]?.id ?? '', addAccountOpen: accounts.length === 0 });
+    const replies = await Promise.all(
+      accounts.map(async (a) =>
+        toUiMails(await invoke<MailItem[]>('cached_folder', { accountId: a.id, folder: 'inbox' }), a.id),
+      ),
+    );
+    set({ mails: replies.flat().filter((m) => hasAccount(m.accountId)) });
+    return accounts;
+  }
+  // The start-up's load when the page asked for it before its first render.
+  let preloaded: Promise<UiAccount[]> | null = null;
+
   const changeView = (partial: Partial<MailFields>) => {
     // A search still under way belongs to the old view: its reply must not come back.
     searchSeq++;
@@ -142,17 +158,21 @@ export const mailStore = createStore<MailState>((set, get) => {
     lastSync: '',
     toast: null,
 
+    preloadCache() {
+      if (!IN_SHELL) return Promise.resolve();
+      preloaded ??= loadCachedInboxes();
+      return preloaded.then(
+        () => {},
+        () => {},
+      );
+    },
+
     async init() {
       if (!IN_SHELL) return;
+      const started = preloaded;
+      preloaded = null;
       try {
-        const accounts = await listAccounts();
-        set({ accounts, accountId: accounts[0]?.id ?? '', addAccountOpen: accounts.length === 0 });
-        const replies = await Promise.all(
-          accounts.map(async (a) =>
-            toUiMails(await invoke<MailItem[]>('cached_folder', { accountId: a.id, folder: 'inbox' }), a.id),
-          ),
-        );
-        set({ mails: replies.flat().filter((m) => hasAccount(m.accountId)) });
+        const accounts = await (started ?? loadCachedInboxes());
         if (accounts.length > 0) await get().sync();
       } catch {
         // What was set stays; the next sync or focus fills in the rest.
